@@ -1,0 +1,135 @@
+#include "support/qml_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QTest>
+
+#include "ui/qml_engine.h"
+
+namespace kw::test {
+
+QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSize item_size) {
+  engine_ = kw::ui::make_engine();
+  QUrl url = component.contains(':') ? QUrl(component)
+                                     : kw::ui::qml_url(component.toUtf8().constData());
+  QQmlComponent comp(engine_.get(), url);
+  QObject* obj = comp.isReady() ? comp.createWithInitialProperties(initial) : nullptr;
+  if (!obj) {
+    errors_ = comp.errorString();
+    ADD_FAILURE() << "cannot load " << url.toString().toStdString() << ": "
+                  << errors_.toStdString();
+    return;
+  }
+  root_ = obj;
+  if (auto* w = qobject_cast<QQuickWindow*>(obj)) {
+    window_ = w;
+  } else if (auto* item = qobject_cast<QQuickItem*>(obj)) {
+    own_window_ = std::make_unique<QQuickWindow>();
+    own_window_->resize(item_size);
+    own_window_->setColor(QColor("#0C0E14"));
+    item->setParentItem(own_window_->contentItem());
+    item->setParent(own_window_.get());
+    window_ = own_window_.get();
+  }
+  if (window_) {
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.data(), 5000)) ADD_FAILURE() << "window not exposed";
+  }
+  process_events();
+}
+
+QmlHarness::~QmlHarness() {
+  if (root_ && !own_window_) delete root_.data();
+  own_window_.reset();
+  engine_.reset();
+}
+
+bool QmlHarness::has(const char* name) const {
+  return root_ && root_->metaObject()->indexOfProperty(name) >= 0;
+}
+
+void QmlHarness::set(const char* name, const QVariant& value) {
+  if (!has(name)) {
+    ADD_FAILURE() << "no property '" << name << "' on the root";
+    return;
+  }
+  root_->setProperty(name, value);
+  process_events();
+}
+
+QVariant QmlHarness::get(const char* name) const {
+  if (!has(name)) {
+    ADD_FAILURE() << "no property '" << name << "' on the root";
+    return {};
+  }
+  QVariant v = root_->property(name);
+  if (v.userType() == qMetaTypeId<QJSValue>()) v = v.value<QJSValue>().toVariant();
+  return v;
+}
+
+QQuickItem* QmlHarness::find(const QString& object_name) const {
+  if (!root_) return nullptr;
+  if (auto* it = root_->findChild<QQuickItem*>(object_name)) return it;
+  if (window_) return window_->contentItem()->findChild<QQuickItem*>(object_name);
+  return nullptr;
+}
+
+void QmlHarness::click(QQuickItem* item) {
+  if (!item) {
+    ADD_FAILURE() << "click on a missing item";
+    return;
+  }
+  QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  click_at(center);
+}
+
+void QmlHarness::click_at(QPointF pos) {
+  if (!window_) return;
+  QTest::mouseClick(window_.data(), Qt::LeftButton, Qt::NoModifier, pos.toPoint());
+  process_events();
+}
+
+void QmlHarness::key(int key, Qt::KeyboardModifiers mods) {
+  if (!window_) return;
+  QTest::keyClick(window_.data(), static_cast<Qt::Key>(key), mods);
+  process_events();
+}
+
+void QmlHarness::type_text(const QString& text) {
+  if (!window_) return;
+  for (QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, window_.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  process_events();
+}
+
+void QmlHarness::process_events(int ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  } while (t.elapsed() < ms);
+}
+
+QImage QmlHarness::grab() {
+  if (!window_) return {};
+  process_events();
+  return window_->grabWindow();
+}
+
+QString QmlHarness::save_png(const QString& name) {
+  QDir().mkpath(QStringLiteral(KW_SCREENSHOT_DIR));
+  QString path = QStringLiteral(KW_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+  QImage img = grab();
+  EXPECT_FALSE(img.isNull()) << "grab failed";
+  EXPECT_TRUE(img.save(path)) << "cannot save " << path.toStdString();
+  return path;
+}
+
+}  // namespace kw::test

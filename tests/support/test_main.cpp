@@ -1,0 +1,76 @@
+// The main of every GoogleTest executable. Each test runs with HOME, USERPROFILE,
+// LOCALAPPDATA, XDG_DATA_HOME, XDG_RUNTIME_DIR and the working directory pointed at a fresh
+// temporary folder, never at the real home; the folder is removed after the test.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "support/test_env.h"
+#include "ui/qml_engine.h"
+
+namespace kw::test {
+namespace {
+
+std::filesystem::path g_root;
+std::filesystem::path g_start_dir;
+
+std::filesystem::path make_temp(const char* prefix) {
+  std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  if (::mkdtemp(templ.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  return templ;
+}
+
+class FreshHome : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    g_root = make_temp("kwtest-");
+    for (const char* sub : {"home", "localappdata", "xdg-data", "work"}) {
+      std::filesystem::create_directories(g_root / sub);
+    }
+    ::setenv("HOME", (g_root / "home").c_str(), 1);
+    ::setenv("USERPROFILE", (g_root / "home").c_str(), 1);
+    ::setenv("LOCALAPPDATA", (g_root / "localappdata").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (g_root / "xdg-data").c_str(), 1);
+    ::unsetenv("KW_LANG");
+    ::unsetenv("COMPUTERNAME");
+    ::chdir((g_root / "work").c_str());
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    ::chdir(g_start_dir.c_str());
+    std::error_code ec;
+    if (!std::getenv("KW_KEEP_TEST_DIRS")) std::filesystem::remove_all(g_root, ec);
+  }
+};
+
+}  // namespace
+
+std::filesystem::path temp_root() { return g_root; }
+std::filesystem::path home_dir() { return g_root / "home"; }
+std::filesystem::path work_dir() { return g_root / "work"; }
+std::filesystem::path source_dir() { return KW_SOURCE_DIR; }
+
+}  // namespace kw::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A private runtime folder for Qt, made once for the process.
+  auto runtime = kw::test::make_temp("kwtest-runtime-");
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  kw::test::g_start_dir = std::filesystem::current_path();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new kw::test::FreshHome);
+  kw::ui::pin_controls_style();
+  QApplication app(argc, argv);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(runtime, ec);
+  return rc;
+}
