@@ -1,0 +1,66 @@
+#pragma once
+// Key derivation (Argon2id) and the envelope cipher (AES-256-GCM), with the hex and base64
+// codecs the envelope uses. Stateless; nothing here logs.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace kw::vault {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The 32-byte vault key. Every copy wipes its bytes when it is destroyed or overwritten.
+class VaultKey {
+ public:
+  static constexpr std::size_t kSize = 32;
+  VaultKey();
+  explicit VaultKey(const std::uint8_t* bytes);  // copies kSize bytes
+  VaultKey(const VaultKey& other);
+  VaultKey& operator=(const VaultKey& other);
+  ~VaultKey();
+
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* data() { return bytes_.data(); }
+  static constexpr std::size_t size() { return kSize; }
+  void wipe();
+
+ private:
+  std::array<std::uint8_t, kSize> bytes_;
+};
+
+// The stored form of every encrypted file.
+struct Envelope {
+  std::string salt;        // lower-case hex of the salt
+  std::string nonce;       // lower-case hex of the 12-byte nonce
+  std::string ciphertext;  // padded standard base64 of ciphertext + 16-byte tag
+};
+
+Result<VaultKey> derive_key(std::string_view passphrase, const Bytes& salt);
+// A key of the wrong length is refused with "Cipher init error: ..."; the key is passed as raw
+// bytes so that refusal stays reachable.
+Result<Envelope> encrypt_envelope(const std::uint8_t* key, std::size_t key_len,
+                                  std::string_view plaintext, const Bytes& salt);
+Result<Envelope> encrypt_envelope(const VaultKey& key, std::string_view plaintext,
+                                  const Bytes& salt);
+Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, const Envelope& env);
+Result<Bytes> decrypt_envelope(const VaultKey& key, const Envelope& env);
+
+std::string hex_encode(const std::uint8_t* data, std::size_t len);
+std::string hex_encode(const Bytes& data);
+Result<Bytes> hex_decode(std::string_view text);
+
+std::string base64_encode(const std::uint8_t* data, std::size_t len);
+Result<Bytes> base64_decode(std::string_view text);
+
+// Envelope JSON: compact, keys "salt", "nonce", "ciphertext" in that order.
+std::string envelope_to_json(const Envelope& env);
+// Strict read of one Envelope (object or three-element array form); the error is the JSON
+// reader's message.
+Result<Envelope> envelope_from_json(std::string_view text);
+
+}  // namespace kw::vault

@@ -1,0 +1,47 @@
+#pragma once
+// The data folder's files: the vault record (vault.json), envelope files, and the sealed read
+// and write sequences every encrypted store uses.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "vault/crypto.h"
+
+namespace kw::vault {
+
+struct VaultMeta {
+  std::uint32_t version = 1;
+  std::string salt;
+  std::string created_at;
+  std::string vault_id;
+};
+
+// The data folder, worked out afresh at every call.
+std::filesystem::path data_folder();
+
+bool vault_exists();
+Result<VaultMeta> read_vault_meta();
+// Pretty vault.json, keys in the order version, salt, created_at, vault_id.
+std::string vault_meta_to_json(const VaultMeta& meta);
+Status write_vault_meta(const VaultMeta& meta);
+
+// `name` is relative to the data folder ("profile.enc", "memories/{id}.enc").
+Result<Envelope> read_envelope(std::string_view name);
+Status write_envelope(std::string_view name, const Envelope& env);
+
+// Sealed write: key copy, vault record, salt, seal, write. `serialized` is the record's
+// compact JSON, already made by the store.
+Status sealed_write(std::string_view name, std::string_view serialized);
+
+// Sealed read up to the plaintext bytes: key copy, envelope, open. The store then checks UTF-8
+// and parses with its own texts. `missing` is true when the error came from reading the file
+// (so a store can treat a missing or unreadable file its own way).
+struct SealedRead {
+  Bytes plaintext;
+};
+Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullptr);
+
+}  // namespace kw::vault
