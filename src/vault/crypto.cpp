@@ -60,6 +60,36 @@ struct B64Table {
 };
 constexpr B64Table kB64Table;
 
+// Decoding tables: the character's value already shifted to its place in the 24-bit group,
+// one table per place. "=" and bad characters set bit 24, so a whole group is checked by one
+// test of the four values joined.
+constexpr std::uint32_t kB64Odd = 1u << 24;
+struct B64ShiftTables {
+  std::uint32_t t[4][256];
+  constexpr B64ShiftTables() : t{} {
+    for (int place = 0; place < 4; ++place) {
+      for (int i = 0; i < 256; ++i) {
+        const std::uint8_t v = b64_char_value(static_cast<unsigned char>(i));
+        t[place][i] = (v & (kB64Pad | kB64Bad)) ? kB64Odd
+                                               : std::uint32_t{v} << (6 * (3 - place));
+      }
+    }
+  }
+};
+constexpr B64ShiftTables kB64Shift;
+
+// Encoding table: the two characters of every 12-bit value.
+struct B64PairTable {
+  char p[4096][2];
+  constexpr B64PairTable() : p{} {
+    for (int i = 0; i < 4096; ++i) {
+      p[i][0] = kB64Alphabet[i >> 6];
+      p[i][1] = kB64Alphabet[i & 63];
+    }
+  }
+};
+constexpr B64PairTable kB64Pairs;
+
 // A byte shown as the character whose code point is the byte's value, in UTF-8.
 std::string byte_as_char(unsigned char b) {
   std::string s;
@@ -80,26 +110,27 @@ Status decode_b64_groups(std::string_view text, Bytes& out) {
   out.resize(groups * 3);
   std::uint8_t* o = out.data();
   const std::uint8_t* t = kB64Table.v;
+  const auto& sh = kB64Shift.t;
   for (std::size_t g = 0; g < groups; ++g, s += 4) {
-    const std::uint8_t a = t[s[0]], b = t[s[1]], c = t[s[2]], d = t[s[3]];
-    if (((a | b | c | d) & (kB64Pad | kB64Bad)) == 0) {
-      const std::uint32_t v = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) |
-                              (std::uint32_t{c} << 6) | d;
+    const std::uint32_t v = sh[0][s[0]] | sh[1][s[1]] | sh[2][s[2]] | sh[3][s[3]];
+    if ((v & kB64Odd) == 0) {
       o[0] = static_cast<std::uint8_t>(v >> 16);
       o[1] = static_cast<std::uint8_t>(v >> 8);
       o[2] = static_cast<std::uint8_t>(v);
       o += 3;
       continue;
     }
+    // A group holding "=" or a bad character.
+    const std::uint8_t a = t[s[0]], b = t[s[1]], c = t[s[2]], d = t[s[3]];
     const std::uint8_t vals[4] = {a, b, c, d};
-    std::uint32_t v = 0;
+    std::uint32_t w = 0;
     for (int k = 0; k < 4; ++k) {
       if (vals[k] & kB64Bad) return err("Invalid base64 char: " + byte_as_char(s[k]));
-      v = (v << 6) | (vals[k] & kB64Pad ? 0u : vals[k]);
+      w = (w << 6) | (vals[k] & kB64Pad ? 0u : vals[k]);
     }
-    *o++ = static_cast<std::uint8_t>(v >> 16);
-    if (c != kB64Pad) *o++ = static_cast<std::uint8_t>(v >> 8);
-    if (d != kB64Pad) *o++ = static_cast<std::uint8_t>(v);
+    *o++ = static_cast<std::uint8_t>(w >> 16);
+    if (c != kB64Pad) *o++ = static_cast<std::uint8_t>(w >> 8);
+    if (d != kB64Pad) *o++ = static_cast<std::uint8_t>(w);
   }
   if (text.size() % 4 != 0) return err("Invalid base64 length");
   out.resize(static_cast<std::size_t>(o - out.data()));
@@ -183,10 +214,8 @@ std::string base64_encode(const std::uint8_t* data, std::size_t len) {
   for (; i + 3 <= len; i += 3, o += 4) {
     const std::uint32_t v = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) |
                             data[i + 2];
-    o[0] = kB64Alphabet[v >> 18];
-    o[1] = kB64Alphabet[(v >> 12) & 63];
-    o[2] = kB64Alphabet[(v >> 6) & 63];
-    o[3] = kB64Alphabet[v & 63];
+    std::memcpy(o, kB64Pairs.p[v >> 12], 2);
+    std::memcpy(o + 2, kB64Pairs.p[v & 0xFFF], 2);
   }
   const std::size_t rest = len - i;
   if (rest == 1) {
