@@ -77,35 +77,32 @@ Item {
             border.color: "#2A3A4F"
             radius: 8
 
-            Text {
+            PlainLabel {
                 id: houseIcon
                 x: 14
                 height: 52
                 verticalAlignment: Text.AlignVCenter
-                textFormat: Text.PlainText
                 text: "🏠"
                 font.pixelSize: 28
                 color: "#C9A84C"
             }
-            Text {
+            PlainLabel {
                 id: ownerText
                 objectName: "owner_name_text"
                 x: houseIcon.x + houseIcon.implicitWidth + 8
                 height: 52
                 verticalAlignment: Text.AlignVCenter
-                textFormat: Text.PlainText
                 text: page.owner_name
                 font.pixelSize: 28
                 font.weight: 800
                 color: "#E8EDF3"
             }
-            Text {
+            PlainLabel {
                 id: vaultInfoText
                 objectName: "vault_info_text"
                 x: lockBox.x - 8 - implicitWidth
                 height: 52
                 verticalAlignment: Text.AlignVCenter
-                textFormat: Text.PlainText
                 text: page.vault_info
                 font.pixelSize: 11
                 color: "#7A8A9F"
@@ -148,22 +145,20 @@ Item {
                 border.color: "#C9A84C"
                 radius: 8
 
-                Text {
+                PlainLabel {
                     id: alertIcon
                     x: 20
                     height: 62
                     verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.PlainText
                     text: "📥"
                     font.pixelSize: 22
                     color: "#C9A84C"
                 }
-                Text {
+                PlainLabel {
                     id: alertArrow
                     x: alertCard.width - 16 - implicitWidth
                     height: 62
                     verticalAlignment: Text.AlignVCenter
-                    textFormat: Text.PlainText
                     text: "→"
                     font.pixelSize: 18
                     color: "#C9A84C"
@@ -175,23 +170,21 @@ Item {
                     height: 62
                     readonly property real group_height: alertLine.implicitHeight + 2
                                                          + alertDetail.implicitHeight
-                    Text {
+                    PlainLabel {
                         id: alertLine
                         objectName: "inbox_alert_text"
                         y: (alertTexts.height - alertTexts.group_height) / 2
                         width: alertTexts.width
-                        textFormat: Text.PlainText
                         text: page.inbox_alert
                         font.pixelSize: 15
                         font.weight: 700
                         color: "#C9A84C"
                     }
-                    Text {
+                    PlainLabel {
                         id: alertDetail
                         objectName: "inbox_detail_text"
                         y: alertLine.y + alertLine.implicitHeight + 2
                         width: alertTexts.width
-                        textFormat: Text.PlainText
                         text: page.inbox_detail
                         font.pixelSize: 11
                         color: "#7A8A9F"
@@ -243,14 +236,13 @@ Item {
                 readonly property real row_height: (grid_height - 8) / 2
                 readonly property real cell_width: (width - 40 - 20) / 3
 
-                Text {
+                PlainLabel {
                     id: vaultTitleText
                     objectName: "vault_title_text"
                     visible: page.vault_title !== ""
                     x: 20
                     y: 20
                     width: countersCard.width - 40
-                    textFormat: Text.PlainText
                     text: page.vault_title
                     font.pixelSize: 16
                     font.weight: 700
@@ -333,14 +325,13 @@ Item {
                 readonly property real preferred_height: 40 + (has_title ? title_height + 8 : 0)
                                                          + list_preferred
 
-                Text {
+                PlainLabel {
                     id: recentTitleText
                     objectName: "recent_title_text"
                     visible: recentCard.has_title
                     x: 20
                     y: 20
                     width: recentCard.width - 40
-                    textFormat: Text.PlainText
                     text: page.recent_activity_title
                     font.pixelSize: 16
                     font.weight: 700
@@ -384,13 +375,12 @@ Item {
                             border.width: index === page.recent_count - 1 ? 0 : 1
                             border.color: "#2A3A4F"
 
-                            Text {
+                            PlainLabel {
                                 id: recentIcon
                                 x: 0
                                 y: 8
                                 height: 28
                                 verticalAlignment: Text.AlignVCenter
-                                textFormat: Text.PlainText
                                 text: recentRow.modelData.icon !== undefined ? recentRow.modelData.icon : ""
                                 font.pixelSize: 18
                                 color: "#E8EDF3"
@@ -400,26 +390,24 @@ Item {
                                 y: 8
                                 width: Math.max(0, recentRow.width - x)
                                 height: 28
-                                Text {
+                                PlainLabel {
                                     id: recentTitle
                                     objectName: "recent_row_title"
                                     y: 0
                                     width: parent.width
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    textFormat: Text.PlainText
                                     text: recentRow.modelData.title !== undefined ? recentRow.modelData.title : ""
                                     font.pixelSize: 13
                                     font.weight: 600
                                     color: "#E8EDF3"
                                 }
-                                Text {
+                                PlainLabel {
                                     objectName: "recent_row_meta"
                                     y: recentTitle.implicitHeight + 1
                                     width: parent.width
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    textFormat: Text.PlainText
                                     text: recentRow.modelData.meta !== undefined ? recentRow.modelData.meta : ""
                                     font.pixelSize: 11
                                     color: "#7A8A9F"
@@ -428,13 +416,12 @@ Item {
                         }
                     }
 
-                    Text {
+                    PlainLabel {
                         id: viewAllText
                         objectName: "view_all_text"
                         x: 0
                         y: listColumn.height - implicitHeight
                         width: listColumn.width
-                        textFormat: Text.PlainText
                         text: page.view_all_label
                         font.pixelSize: 12
                         font.weight: 600
@@ -461,14 +448,13 @@ Item {
             readonly property real preferred_height: 20 + (has_title ? quickTitleText.implicitHeight + 8 : 0)
                                                      + 44 + 20
 
-            Text {
+            PlainLabel {
                 id: quickTitleText
                 objectName: "quick_actions_title_text"
                 visible: quickCard.has_title
                 x: 20
                 y: 20
                 width: quickCard.width - 40
-                textFormat: Text.PlainText
                 text: page.quick_actions_title
                 font.pixelSize: 16
                 font.weight: 700

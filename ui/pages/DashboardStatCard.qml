@@ -20,39 +20,36 @@ Rectangle {
     border.color: "#2A3A4F"
     radius: 8
 
-    Text {
+    PlainLabel {
         id: iconText
         objectName: "stat_icon"
         x: 14
         y: Math.max(14, (card.height - card.group_height) / 2)
         width: card.width - 28
         horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
         text: card.icon
         font.pixelSize: 20
         color: "#E8EDF3"
     }
-    Text {
+    PlainLabel {
         id: countText
         objectName: "stat_count"
         x: 14
         y: iconText.y + iconText.implicitHeight + 4
         width: card.width - 28
         horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
         text: card.count
         font.pixelSize: 18
         font.weight: 800
         color: "#E8EDF3"
     }
-    Text {
+    PlainLabel {
         id: labelText
         objectName: "stat_label"
         x: 14
         y: countText.y + countText.implicitHeight + 4
         width: card.width - 28
         horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
         text: card.label
         font.pixelSize: 11
         color: "#7A8A9F"

@@ -15,13 +15,12 @@ Rectangle {
     color: active ? "#1A2332" : "transparent"
     border.width: 0
 
-    Text {
+    PlainLabel {
         id: caption
         x: 10
         width: Math.max(0, chip.width - 20)
         height: chip.height
         verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
         text: chip.text
         font.pixelSize: 12
         font.weight: 600

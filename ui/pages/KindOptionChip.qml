@@ -17,13 +17,12 @@ Rectangle {
     border.color: active ? "#C9A84C" : "#2A3A4F"
     clip: true
 
-    Text {
+    PlainLabel {
         id: caption
         x: 10
         width: Math.max(0, chip.width - 20)
         height: chip.height
         verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
         text: chip.text
         font.pixelSize: 12
         font.weight: 600

@@ -117,14 +117,13 @@ Item {
                     border.color: "#2A3A4F"
                     radius: 8
 
-                    Text {
+                    PlainLabel {
                         id: addTitleText
                         objectName: "add_title_text"
                         visible: page.add_title !== ""
                         x: 20
                         y: 20
                         width: addCard.width - 40
-                        textFormat: Text.PlainText
                         text: page.add_title
                         font.pixelSize: 16
                         font.weight: 700
@@ -156,11 +155,10 @@ Item {
                                 x: 0
                                 width: form.half
                                 height: titleCaption.implicitHeight + 4 + titleInput.height
-                                Text {
+                                PlainLabel {
                                     id: titleCaption
                                     objectName: "title_caption"
                                     width: parent.width
-                                    textFormat: Text.PlainText
                                     text: page.title_label
                                     font.pixelSize: 11
                                     font.weight: 600
@@ -180,11 +178,10 @@ Item {
                                 x: form.half + 10
                                 width: form.half
                                 height: kindCaption.implicitHeight + 4 + 28
-                                Text {
+                                PlainLabel {
                                     id: kindCaption
                                     objectName: "kind_caption"
                                     width: parent.width
-                                    textFormat: Text.PlainText
                                     text: page.kind_label
                                     font.pixelSize: 11
                                     font.weight: 600
@@ -247,11 +244,10 @@ Item {
                             y: row1.height + 10
                             width: form.width
                             height: descriptionCaption.implicitHeight + 4 + descriptionInput.height
-                            Text {
+                            PlainLabel {
                                 id: descriptionCaption
                                 objectName: "description_caption"
                                 width: parent.width
-                                textFormat: Text.PlainText
                                 text: page.description_label
                                 font.pixelSize: 11
                                 font.weight: 600
@@ -279,11 +275,10 @@ Item {
                                 x: 0
                                 width: form.half
                                 height: tagsCaption.implicitHeight + 4 + tagsInput.height
-                                Text {
+                                PlainLabel {
                                     id: tagsCaption
                                     objectName: "tags_caption"
                                     width: parent.width
-                                    textFormat: Text.PlainText
                                     text: page.tags_label
                                     font.pixelSize: 11
                                     font.weight: 600
@@ -302,11 +297,10 @@ Item {
                                 x: form.half + 10
                                 width: form.half
                                 height: sourceCaption.implicitHeight + 4 + sourceInput.height
-                                Text {
+                                PlainLabel {
                                     id: sourceCaption
                                     objectName: "source_caption"
                                     width: parent.width
-                                    textFormat: Text.PlainText
                                     text: page.source_label
                                     font.pixelSize: 11
                                     font.weight: 600
@@ -331,14 +325,13 @@ Item {
                             width: form.width
                             height: 44
 
-                            Text {
+                            PlainLabel {
                                 id: statusLine
                                 objectName: "status_line"
                                 visible: page.status_text !== ""
                                 x: storeButton.x - 12 - implicitWidth
                                 height: 44
                                 verticalAlignment: Text.AlignVCenter
-                                textFormat: Text.PlainText
                                 text: page.status_text
                                 font.pixelSize: 11
                                 color: page.store_error ? "#D44040" : "#C9A84C"
@@ -402,7 +395,7 @@ Item {
                     readonly property real minimum_height: body_y + (page.row_count === 0
                                                                      ? emptyListLine.implicitHeight : 0) + 20
 
-                    Text {
+                    PlainLabel {
                         id: listTitleLine
                         objectName: "list_title_line"
                         visible: page.list_title !== ""
@@ -410,14 +403,13 @@ Item {
                         y: 20
                         width: listCard.width - 40
                         maximumLineCount: 1
-                        textFormat: Text.PlainText
                         text: page.list_title
                         font.pixelSize: 16
                         font.weight: 700
                         color: "#E8EDF3"
                     }
 
-                    Text {
+                    PlainLabel {
                         id: emptyListLine
                         objectName: "empty_list_line"
                         visible: page.row_count === 0
@@ -425,7 +417,6 @@ Item {
                         y: listCard.body_y
                         width: listCard.width - 40
                         wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
                         text: page.empty_text
                         font.pixelSize: 13
                         color: "#7A8A9F"

@@ -36,14 +36,13 @@ Item {
         color: row.row_index % 2 === 0 ? "#0A0F18" : "#111827"
     }
 
-    Text {
+    PlainLabel {
         objectName: "row_icon"
         x: 12
         y: 8
         width: 28
         height: 46
         maximumLineCount: 1
-        textFormat: Text.PlainText
         text: row.field("icon")
         font.pixelSize: 22
         color: "#E8EDF3"
@@ -57,45 +56,42 @@ Item {
         width: Math.max(0, row.column_width)
         height: 46
 
-        Text {
+        PlainLabel {
             id: titleText
             objectName: "row_title"
             y: 0
             width: textColumn.width
             elide: Text.ElideRight
             maximumLineCount: 1
-            textFormat: Text.PlainText
             text: row.field("title")
             font.pixelSize: 13
             font.weight: 600
             color: "#E8EDF3"
         }
-        Text {
+        PlainLabel {
             id: metaText
             objectName: "row_meta"
             y: titleText.y + titleText.implicitHeight + 2
             width: textColumn.width
             elide: Text.ElideRight
             maximumLineCount: 1
-            textFormat: Text.PlainText
             text: row.field("meta")
             font.pixelSize: 11
             color: "#7A8A9F"
         }
-        Text {
+        PlainLabel {
             objectName: "row_summary"
             y: metaText.y + metaText.implicitHeight + 2
             width: textColumn.width
             elide: Text.ElideRight
             maximumLineCount: 1
-            textFormat: Text.PlainText
             text: row.field("summary")
             font.pixelSize: 11
             color: "#7A8A9F"
         }
     }
 
-    Text {
+    PlainLabel {
         id: tagLine
         objectName: "memory_row_extra_line"
         visible: row.has_tags
@@ -106,7 +102,6 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        textFormat: Text.PlainText
         text: row.tag_text
         font.pixelSize: 11
         color: "#506070"
