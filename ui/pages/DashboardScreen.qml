@@ -49,6 +49,8 @@ Item {
 
     implicitWidth: content_width
     implicitHeight: available_height
+    width: content_width
+    height: available_height
 
     // Page column: 18 above and below, 16 between the five blocks. The header (52) and the
     // alert slot (62) are fixed, the main row keeps its preferred height, and what is left

@@ -60,6 +60,8 @@ Item {
 
     implicitWidth: content_width
     implicitHeight: available_height
+    width: content_width
+    height: available_height
 
     // Page column: 18 above, the header, 16, then the scroll area with the rest (at least 50).
     Item {
