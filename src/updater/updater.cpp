@@ -1,5 +1,7 @@
 #include "updater/updater.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -175,7 +177,8 @@ Result<UpdateOutcome> check_for_update(const UpdaterSettings& settings,
   if (ec) return err("write new exe: " + ec.message());
 
   // 14-16. The swap, undone when the second rename fails.
-  fs::remove(old_path, ec);
+  // Only a file is removed; whatever else holds the name makes the first rename fail.
+  (void)::unlink(old_path.c_str());
   if (Status s = hooks.rename(*exe, old_path); !s) {
     return err("rename current→old: " + s.error());
   }
