@@ -15,7 +15,6 @@ Rectangle {
     color: active ? "#1A2332" : "#111827"
     border.width: 1
     border.color: active ? "#C9A84C" : "#2A3A4F"
-    clip: true
 
     PlainLabel {
         id: caption
@@ -23,6 +22,7 @@ Rectangle {
         width: Math.max(0, chip.width - 20)
         height: chip.height
         verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
         text: chip.text
         font.pixelSize: 12
         font.weight: 600
