@@ -90,6 +90,28 @@ std::optional<std::string> read_if_exists(const std::filesystem::path& p) {
   return std::move(text).value();
 }
 
+// The last line that is not blank, without the carriage return at its end. Earlier lines are
+// never looked at.
+std::optional<std::string_view> last_filled_line(std::string_view text) {
+  for (;;) {
+    const auto nl = text.rfind('\n');
+    std::string_view line = nl == std::string_view::npos ? text : text.substr(nl + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!is_blank(line)) return line;
+    if (nl == std::string_view::npos) return std::nullopt;
+    text = text.substr(0, nl);
+  }
+}
+
+// True when the newest note of `notes` already records `state`'s run.
+bool notes_last_run(std::string_view notes, const SessionState& state) {
+  auto line = last_filled_line(notes);
+  if (!line) return false;
+  auto note = parse_resume_note(*line);
+  return note.ok() && note->previous_run_id == state.run_id &&
+         note->previous_started_at_utc == state.started_at_utc && note->previous_pid == state.pid;
+}
+
 }  // namespace
 
 std::uint32_t DiagnosticsSources::current_process_id() {
@@ -198,10 +220,14 @@ Result<DiagnosticsStart> start_diagnostics(const std::string& locale,
       if (!old.ok()) return err("Cannot read " + shown(notes_path) + ": " + old.error());
       notes = std::move(old).value();
     }
-    if (!notes.empty()) notes += '\n';
-    notes += *line;
-    if (Status s = write_file_atomic(notes_path, notes); !s.ok()) {
-      return err("Cannot write " + shown(notes_path) + ": " + s.error());
+    // A start that ended between writing the note and removing the state it came from
+    // leaves that run noted already: it is not noted twice.
+    if (!notes_last_run(notes, *previous)) {
+      if (!notes.empty()) notes += '\n';
+      notes += *line;
+      if (Status s = write_file_atomic(notes_path, notes); !s.ok()) {
+        return err("Cannot write " + shown(notes_path) + ": " + s.error());
+      }
     }
 
     if (Status s = remove_file(state_path); !s.ok()) {
@@ -259,20 +285,11 @@ std::optional<StartupDiagnostics> read_latest_startup() {
 std::optional<ResumeNote> read_last_resume_note() {
   auto text = read_if_exists(resume_notes_path());
   if (!text) return std::nullopt;
-  std::string_view rest = *text;
-  // Walk the lines from the end; only the newest one that is not blank is read.
-  for (;;) {
-    const auto nl = rest.rfind('\n');
-    std::string_view line = nl == std::string_view::npos ? rest : rest.substr(nl + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!is_blank(line)) {
-      auto note = parse_resume_note(line);
-      if (!note.ok()) return std::nullopt;
-      return std::move(note).value();
-    }
-    if (nl == std::string_view::npos) return std::nullopt;
-    rest = rest.substr(0, nl);
-  }
+  auto line = last_filled_line(*text);
+  if (!line) return std::nullopt;
+  auto note = parse_resume_note(*line);
+  if (!note.ok()) return std::nullopt;
+  return std::move(note).value();
 }
 
 Status finish_diagnostics() {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,12 +348,13 @@ TEST(Diagnostics, KilledRunIsRecordedAsExactlyOneNoteAtTheNextStart) {
 // can use: never a torn session state, never a torn note.
 TEST(Diagnostics, KilledWhileWritingLeavesWholeFiles) {
   std::mt19937 rng(7);
+  std::set<std::string> noted_runs;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     QProcess child;
-    child.start(KW_STARTUP_PROBE, {"diagnostics-loop"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution<int>(5, 40)(rng)));
+    const QByteArray out = run_probe_until(child, {"diagnostics-loop"}, "looping");
+    ASSERT_TRUE(out.contains("looping")) << out.toStdString();
+    std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
@@ -366,11 +369,28 @@ TEST(Diagnostics, KilledWhileWritingLeavesWholeFiles) {
       while (std::getline(lines, line)) {
         auto note = parse_resume_note(line);
         ASSERT_TRUE(note.ok()) << note.error() << " in: " << line;
+        EXPECT_TRUE(noted_runs.insert(note->previous_run_id).second)
+            << "run noted twice: " << note->previous_run_id;
       }
+      noted_runs.clear();
     }
   }
   auto next = start_diagnostics("en");
   EXPECT_TRUE(next.ok()) << next.error();
+}
+
+// A start that ended after writing its note but before removing the state it came from: the
+// next start removes the state without noting the run again.
+TEST(Diagnostics, RunAlreadyNotedIsNotNotedAgain) {
+  ASSERT_TRUE(start_diagnostics("fr", fixed({at(9, 30, 0, 123ms)})).ok());
+  ASSERT_TRUE(start_diagnostics("en", fixed({at(10, 0, 0), at(10, 0, 1)})).ok());
+  const std::string notes = slurp(resume_notes_path());
+  write_bytes(session_state_path(), kSessionA);  // as if the removal never happened
+  auto again = start_diagnostics("en", fixed({at(11, 0, 0), at(11, 0, 1)}));
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_TRUE(again->recovered);
+  EXPECT_EQ(slurp(resume_notes_path()), notes);
+  EXPECT_NE(slurp(session_state_path()), kSessionA);
 }
 
 }  // namespace

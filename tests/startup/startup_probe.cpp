@@ -8,7 +8,8 @@
 //   startup_probe diagnostics <locale>
 //       Starts the diagnostics session, prints "started <run id>" and waits to be killed.
 //   startup_probe diagnostics-loop
-//       Starts diagnostics sessions one after the other until killed.
+//       Starts diagnostics sessions one after the other until killed; prints "looping" once
+//       the first has been written.
 
 #include <unistd.h>
 
@@ -70,11 +71,15 @@ int diagnostics(const char* locale) {
 }
 
 int diagnostics_loop() {
-  for (;;) {
+  for (bool first = true;; first = false) {
     auto started = kw::startup::start_diagnostics("en");
     if (!started.ok()) {
       std::printf("failed %s\n", started.error().c_str());
       return 5;
+    }
+    if (first) {
+      std::printf("looping\n");
+      std::fflush(stdout);
     }
   }
 }
