@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/log.h"
 
@@ -96,6 +97,22 @@ bool peer_is_same_user(QLocalSocket* socket) {
 WindowLink& system_window_link() {
   static SocketWindowLink link;
   return link;
+}
+
+namespace {
+std::unique_ptr<WindowLink>& installed_link() {
+  static std::unique_ptr<WindowLink> link;
+  return link;
+}
+}  // namespace
+
+WindowLink& window_link() {
+  auto& installed = installed_link();
+  return installed ? *installed : system_window_link();
+}
+
+std::unique_ptr<WindowLink> set_window_link(std::unique_ptr<WindowLink> link) {
+  return std::exchange(installed_link(), std::move(link));
 }
 
 std::filesystem::path raise_socket_path(int pid) {

@@ -32,6 +32,11 @@ class WindowLink {
 // The link through the raise sockets.
 WindowLink& system_window_link();
 
+// The link in use: the raise sockets unless a test installed another. Installing returns the
+// one installed before (empty for the raise sockets); installing nothing restores them.
+WindowLink& window_link();
+std::unique_ptr<WindowLink> set_window_link(std::unique_ptr<WindowLink> link);
+
 // The socket through which process `pid` takes raise requests. Empty when the user's runtime
 // folder is unknown.
 std::filesystem::path raise_socket_path(int pid);

@@ -57,7 +57,7 @@ struct DiagnosticsSources {
 };
 
 // What write_startup_diagnostics asks about the vault and the inbox, in this order. The
-// application body hands in the vault's and the inbox's own answers.
+// application body hands in the vault's and the inbox's own answers; all three are required.
 struct StartupProbes {
   std::function<bool()> vault_exists;
   std::function<bool()> vault_unlocked;

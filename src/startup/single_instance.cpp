@@ -59,8 +59,8 @@ bool check_single_instance(const std::filesystem::path& own_exe, platform::Proce
 }
 
 bool check_single_instance(const std::filesystem::path& own_exe) {
-  return check_single_instance(own_exe, platform::system_process_table(),
-                               platform::system_window_link(), platform::current_pid());
+  return check_single_instance(own_exe, platform::system_process_table(), platform::window_link(),
+                               platform::current_pid());
 }
 
 bool hand_over_to_running_copy(const std::filesystem::path& own_exe) {

@@ -103,6 +103,27 @@ TEST(SingleInstanceCheck, FailuresCountAsNoOtherCopyAndARefusedRaiseStillHandsOv
   EXPECT_TRUE(check_single_instance("/opt/kw/keepwell", table, link, kOwnPid));
 }
 
+// The real process table with an installed link: a running `sleep` is found by its name in
+// other letter case, and only the process the link reports a window for is brought forward.
+TEST(SingleInstanceCheck, ReadsTheProcessTableAndUsesTheInstalledLink) {
+  QProcess sleeper;
+  sleeper.start("sleep", {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted(10000));
+  const int pid = static_cast<int>(sleeper.processId());
+  auto fake = std::make_unique<FakeWindowLink>();
+  FakeWindowLink* link = fake.get();
+  link->with_window = {pid};
+  auto previous = platform::set_window_link(std::move(fake));
+  const bool handed_over = check_single_instance("/somewhere/else/SLEEP");
+  auto installed = platform::set_window_link(std::move(previous));
+  sleeper.kill();
+  sleeper.waitForFinished(5000);
+  EXPECT_TRUE(handed_over);
+  EXPECT_EQ(link->brought, std::vector<int>{pid});
+  EXPECT_EQ(link->asked.back(), pid);
+  EXPECT_EQ(&platform::window_link(), &platform::system_window_link());
+}
+
 TEST(SingleInstanceCheck, OwnExecutableIsFound) {
   auto exe = current_executable();
   ASSERT_TRUE(exe.ok()) << exe.error();
