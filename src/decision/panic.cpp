@@ -15,7 +15,7 @@ constexpr std::string_view kTarget = "keepwell::decision";
 // The folder the sources were compiled from: this file's path less "src/decision/panic.cpp".
 std::string_view source_root() {
   static const std::string_view root = [] {
-    std::string_view self = std::source_location::current().file_name();
+    std::string_view self = __FILE__;
     constexpr std::string_view tail = "src/decision/panic.cpp";
     if (self.ends_with(tail)) return self.substr(0, self.size() - tail.size());
     return std::string_view{};
@@ -60,7 +60,7 @@ std::optional<std::string> payload_text(const std::any& payload) {
 
 std::optional<std::string> Panic::text() const { return payload_text(payload_); }
 
-PanicLocation to_panic_location(const std::source_location& loc) {
+PanicLocation to_panic_location(const SourceLocation& loc) {
   std::string_view file = loc.file_name();
   std::string_view root = source_root();
   if (!root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
@@ -76,14 +76,14 @@ void run_panic_hook(const PanicInfo& info) {
   if (hook) hook(info);
 }
 
-void panic_any(std::any payload, std::source_location loc) {
+void panic_any(std::any payload, SourceLocation loc) {
   PanicLocation where = to_panic_location(loc);
   PanicInfo info{&payload, where};
   run_panic_hook(info);
   throw Panic(std::move(payload), std::move(where));
 }
 
-void panic(std::string message, std::source_location loc) {
+void panic(std::string message, SourceLocation loc) {
   panic_any(std::any(std::move(message)), loc);
 }
 

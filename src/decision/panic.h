@@ -8,13 +8,26 @@
 #include <any>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <utility>
 
 #include "decision/fault.h"
 
 namespace kw::decision {
+
+// Where a panic was raised. (SourceLocation needs a compiler builtin that not every
+// supported compiler has; __builtin_FILE and __builtin_LINE serve the same purpose.)
+struct SourceLocation {
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          unsigned line = __builtin_LINE()) noexcept {
+    return SourceLocation{file, line};
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
+
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
 
 struct PanicLocation {
   std::string file;  // relative to the source tree when it lies inside it
@@ -46,15 +59,15 @@ class Panic {
 // The text of a payload, when the payload is a text.
 std::optional<std::string> payload_text(const std::any& payload);
 
-PanicLocation to_panic_location(const std::source_location& loc);
+PanicLocation to_panic_location(const SourceLocation& loc);
 
 // Raises a panic whose payload is the message.
 [[noreturn]] void panic(std::string message,
-                        std::source_location loc = std::source_location::current());
+                        SourceLocation loc = SourceLocation::current());
 
 // Raises a panic with a payload of any type (a payload that is not a text has no text).
 [[noreturn]] void panic_any(std::any payload,
-                            std::source_location loc = std::source_location::current());
+                            SourceLocation loc = SourceLocation::current());
 
 // The process panic hook. Before install_panic_hook the default hook writes the panic to
 // standard error; install_panic_hook replaces it with panic_hook, which writes one log event

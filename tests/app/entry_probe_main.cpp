@@ -83,7 +83,7 @@ class ScriptedPresenter final : public kw::platform::DialogPresenter {
   }
 };
 
-std::string site(const std::source_location& loc) {
+std::string site(const kw::decision::SourceLocation& loc) {
   auto l = kw::decision::to_panic_location(loc);
   return l.file + ":" + std::to_string(l.line);
 }
@@ -96,10 +96,10 @@ std::optional<kw::decision::Fault> body(const std::string& mode) {
   say("body pid=" + std::to_string(::getpid()) + " mode=" + mode);
   if (mode == "ok") return std::nullopt;
   if (mode == "panic") {
-    say("site " + site(std::source_location::current())); kw::decision::panic("vault index went missing");
+    say("site " + site(kw::decision::SourceLocation::current())); kw::decision::panic("vault index went missing");
   }
   if (mode == "panic_any") {
-    say("site " + site(std::source_location::current())); kw::decision::panic_any(NotAText{7});
+    say("site " + site(kw::decision::SourceLocation::current())); kw::decision::panic_any(NotAText{7});
   }
   if (mode == "throw") throw std::runtime_error("map::at");
   if (mode == "worker_panic") {

@@ -35,7 +35,7 @@ class Panics : public ::testing::Test {
 TEST_F(Panics, HookLogsWhereThePanicIsRaised) {
   unsigned line = 0;
   auto caught = catch_panic([&] {
-    line = std::source_location::current().line(); panic("index out of range");
+    line = kw::decision::SourceLocation::current().line(); panic("index out of range");
   });
   ASSERT_TRUE(caught.has_value());
   EXPECT_EQ(caught->text(), "index out of range");
