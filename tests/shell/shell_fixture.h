@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/qml_harness.h"
+#include "ui/app_shell/app_shell.h"
 
 namespace kw::test {
 
@@ -44,7 +45,7 @@ class ShellWindow {
     if (!h.loaded()) return;
     for (const char* name : public_callbacks()) {
       std::string n = name;
-      bool ok = h.shell().on(name, [this, n](const QVariantList& args) {
+      bool ok = kw::ui::AppShell(h.root()).on(name, [this, n](const QVariantList& args) {
         calls.push_back({n, args, h.root()->property("active_page").toString()});
       });
       EXPECT_TRUE(ok) << "no callback " << n;
