@@ -64,8 +64,14 @@ class ShellWindow {
     return out;
   }
 
+  // An item of the visual tree by objectName (repeated items included), or nullptr.
+  QQuickItem* find(const QString& object_name) const {
+    if (QQuickItem* item = h.find(object_name)) return item;
+    return h.window() ? find_in(h.window()->contentItem(), object_name) : nullptr;
+  }
+
   // The page item a slot currently holds, or nullptr.
-  QQuickItem* page(const QString& id) const { return h.find("page_" + id); }
+  QQuickItem* page(const QString& id) const { return find("page_" + id); }
 
   // Raises a callback of an item (a page) as its own elements would.
   template <class... Args>
@@ -79,13 +85,22 @@ class ShellWindow {
 
   // Clicks the centre of an item found by objectName; fails when it is missing.
   void click(const QString& object_name) {
-    QQuickItem* item = h.find(object_name);
+    QQuickItem* item = find(object_name);
     ASSERT_NE(item, nullptr) << object_name.toStdString();
     h.click(item);
   }
 
   QmlHarness h;
   std::vector<RaisedCall> calls;
+
+ private:
+  static QQuickItem* find_in(QQuickItem* item, const QString& object_name) {
+    if (!item) return nullptr;
+    if (item->objectName() == object_name) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = find_in(child, object_name)) return found;
+    return nullptr;
+  }
 };
 
 inline bool same_color(const QColor& a, const QColor& b, int tolerance = 3) {

@@ -27,10 +27,23 @@ TextField {
     selectByMouse: false
     persistentSelection: false
 
-    Accessible.role: Accessible.EditableText
-    Accessible.name: label
-    Accessible.description: ""
-    Accessible.passwordEdit: true
+    // The input's own accessible face would report its text (the passphrase) as its value, so
+    // it is left out of the accessibility tree; a stand-in over it reports a text input named
+    // after the field's label whose value is one mask character per typed character.
+    Accessible.ignored: true
+
+    Item {
+        objectName: "passphrase_accessible"
+        anchors.fill: parent
+        readonly property string text: "\u2022".repeat(field.length)
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.label
+        Accessible.description: field.label
+        Accessible.passwordEdit: true
+        Accessible.editable: true
+        Accessible.focusable: true
+        Accessible.focused: field.activeFocus
+    }
 
     background: Rectangle {
         implicitHeight: 30
