@@ -79,12 +79,18 @@ class ShellWindow {
     return QMetaObject::invokeMethod(item, signal, Qt::DirectConnection, args...);
   }
 
-  QRectF scene_rect(QQuickItem* item) const {
+  // Positioners lay their children out when a frame is prepared: render one so that
+  // geometry read afterwards is final.
+  void settle() { h.grab(); }
+
+  QRectF scene_rect(QQuickItem* item) {
+    settle();
     return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
   }
 
   // Clicks the centre of an item found by objectName; fails when it is missing.
   void click(const QString& object_name) {
+    settle();
     QQuickItem* item = find(object_name);
     ASSERT_NE(item, nullptr) << object_name.toStdString();
     h.click(item);
