@@ -111,7 +111,6 @@ TEST(GateScreen, FlagsShowAndHideTheRowsWhichKeepTheirPlaces) {
   EXPECT_EQ(create_rect.x(), 410);
   EXPECT_EQ(create_rect.width(), 420);
   EXPECT_EQ(create_rect.height(), 304);
-  const double confirm_y = w.scene_rect(w.find("confirm_field")).y();
 
   // Unlock mode: no confirm field, the card 44 lower, the column centred again.
   w.h.set("needs_vault", false);
@@ -122,7 +121,6 @@ TEST(GateScreen, FlagsShowAndHideTheRowsWhichKeepTheirPlaces) {
   EXPECT_FALSE(w.find("confirm_field")->isEnabled());
   EXPECT_LT(w.scene_rect(w.find("confirm_field")).y(), w.scene_rect(w.find("primary_button")).y())
       << "the hidden confirm field keeps its row";
-  (void)confirm_y;
 
   // The message line exists only while there is a message; the card keeps its height.
   EXPECT_FALSE(w.find("vault_message")->isVisible());
