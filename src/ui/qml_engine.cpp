@@ -66,7 +66,9 @@ void pin_controls_style() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 std::unique_ptr<QQmlApplicationEngine> make_engine() {
   pin_controls_style();
   auto engine = std::make_unique<QQmlApplicationEngine>();
-  engine->setNetworkAccessManagerFactory(new RefusingFactory);
+  // The engine does not own its factory; one stateless factory serves every engine.
+  static RefusingFactory factory;
+  engine->setNetworkAccessManagerFactory(&factory);
   // Components loaded from outside the module (test fixtures) import it by name.
   engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   return engine;
