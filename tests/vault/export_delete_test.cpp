@@ -206,10 +206,14 @@ TEST_F(ExportDeleteTest, DeleteByKindStopsAtTheFirstFailureAndRecordsNothing) {
   EXPECT_TRUE(fs::exists(data() / "memories" / "last.enc"));
   EXPECT_TRUE(fs::exists(data() / "memories" / "holder.enc"));
   EXPECT_EQ(activity_size(), entries);
-  auto warns = records_at(log::Level::Warn);
-  ASSERT_EQ(warns.size(), 1u);
-  EXPECT_EQ(warns[0].message.rfind("delete_by_kind(evidence) failed: Delete error: ", 0), 0u)
-      << warns[0].message;
+  // The folder itself is listed as a damaged memory file; the failure is the handler's warning.
+  std::vector<std::string> handler_warnings;
+  for (const auto& r : records_at(log::Level::Warn)) {
+    if (r.target == ui::kRemoveMeLogTarget) handler_warnings.push_back(r.message);
+  }
+  ASSERT_EQ(handler_warnings.size(), 1u);
+  EXPECT_EQ(handler_warnings[0].rfind("delete_by_kind(evidence) failed: Delete error: ", 0), 0u)
+      << handler_warnings[0];
   EXPECT_TRUE(records_at(log::Level::Info).empty());
 }
 
