@@ -93,7 +93,9 @@ TEST(MemoryReader, EverythingElseIsLeftToTheFullReader) {
     // memory_from_json gives the full reader's answer either way.
     auto m = memory_from_json(c.text);
     EXPECT_EQ(m.ok(), c.full_reads);
-    if (!m.ok() && !full.ok()) EXPECT_EQ(m.error(), full.error());
+    if (!m.ok() && !full.ok()) {
+      EXPECT_EQ(m.error(), full.error());
+    }
   }
 }
 
