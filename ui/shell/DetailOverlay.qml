@@ -90,6 +90,7 @@ Item {
                 text: overlay.detail_icon
                 textFormat: Text.PlainText
                 font.pixelSize: 26
+                color: "#E8EDF3"
             }
 
             Item {
