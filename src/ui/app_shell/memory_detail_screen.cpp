@@ -10,15 +10,13 @@
 #include <QStringList>
 
 #include "i18n/i18n.h"
-#include "startup/white_space.h"
+#include "common/text.h"
 
 namespace kw::ui {
 namespace memory_detail {
 namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-bool is_blank(const std::string& text) { return startup::is_blank(text); }
 
 // Keys of the kind field view shown first, in this order; the rest follow in key order.
 const std::vector<std::string_view>* leading_keys(vault::MemoryKind kind) {
@@ -192,7 +190,7 @@ std::string flatten_text(std::string_view text) {
     halved.push_back(spaced[i]);
     if (spaced[i] == ' ' && i + 1 < spaced.size() && spaced[i + 1] == ' ') ++i;
   }
-  return std::string(startup::trim_white_space(halved));
+  return std::string(kw::trim_white_space(halved));
 }
 
 int snapshot_score(double x) {
@@ -295,7 +293,7 @@ QStringList to_qstrings(const std::vector<std::string>& texts) {
 }
 
 std::string trimmed(const QString& text) {
-  return std::string(startup::trim_white_space(text.toStdString()));
+  return std::string(kw::trim_white_space(text.toStdString()));
 }
 
 std::vector<std::string> split_tags(const QString& text) {
@@ -305,7 +303,7 @@ std::vector<std::string> split_tags(const QString& text) {
   while (start <= all.size()) {
     std::size_t comma = all.find(',', start);
     if (comma == std::string::npos) comma = all.size();
-    std::string_view piece = startup::trim_white_space(std::string_view(all).substr(start, comma - start));
+    std::string_view piece = kw::trim_white_space(std::string_view(all).substr(start, comma - start));
     if (!piece.empty()) tags.emplace_back(piece);
     start = comma + 1;
   }
@@ -356,6 +354,19 @@ void show_not_found(const AppShell& shell) {
   shell.set_detail_open(true);
 }
 
+// The translated kind name.
+QString kind_label(vault::MemoryKind kind) {
+  switch (kind) {
+    case vault::MemoryKind::Achievement: return q(i18n::tr("ui.kind.achievement"));
+    case vault::MemoryKind::Evidence: return q(i18n::tr("ui.kind.evidence"));
+    case vault::MemoryKind::Reflection: return q(i18n::tr("ui.kind.reflection"));
+    case vault::MemoryKind::Aspiration: return q(i18n::tr("ui.kind.aspiration"));
+    case vault::MemoryKind::Snapshot: return q(i18n::tr("ui.kind.snapshot"));
+    case vault::MemoryKind::Connection: return q(i18n::tr("ui.kind.connection"));
+  }
+  return QString();
+}
+
 }  // namespace
 
 void on_open_memory(const AppShell& shell, const QString& memory_id) {
@@ -369,7 +380,7 @@ void on_open_memory(const AppShell& shell, const QString& memory_id) {
   const QString kind_id = q(std::string(vault::kind_name(m.kind)));
   shell.set_detail_id(q(m.id));
   shell.set_detail_title(q(m.title));
-  shell.set_detail_kind_label(q(i18n::tr("ui.kind." + kind_id.toStdString())));
+  shell.set_detail_kind_label(kind_label(m.kind));
   shell.set_detail_source(q(m.source));
   shell.set_detail_icon(detail_icon_for(m.kind));
   shell.set_detail_created(q(date_prefix(m.created_at)));
