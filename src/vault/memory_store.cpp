@@ -1,0 +1,204 @@
+#include "vault/memory_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "common/file_id.h"
+#include "common/log.h"
+#include "vault/activity_log.h"
+#include "vault/data_files.h"
+#include "vault/memory_reader.h"
+#include "vault/session_key.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 6> kKindNames = {
+    "achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"};
+
+// JSON text of a string (quoted and escaped); throws on text that is not UTF-8.
+void append_string(std::string& out, std::string_view s) {
+  out += json(s).dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
+}
+
+std::string strip_json_tag(std::string what) {
+  if (!what.empty() && what[0] == '[') {
+    auto end = what.find("] ");
+    if (end != std::string::npos) what = what.substr(end + 2);
+  }
+  return what;
+}
+
+Result<Memory> load_with_key(const VaultKey& key, std::string_view id) {
+  if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
+  auto env = read_envelope(memory_file_name(id));
+  if (!env.ok()) return err(env.error());
+  auto plain = decrypt_envelope(key, *env);
+  if (!plain.ok()) return err(plain.error());
+  std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
+  if (!detail::is_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
+  auto memory = memory_from_json(text);
+  if (!memory.ok()) return err("Deserialize error: " + memory.error());
+  return std::move(memory).value();
+}
+
+}  // namespace
+
+std::string_view kind_name(MemoryKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::optional<MemoryKind> kind_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+    if (kKindNames[i] == name) return static_cast<MemoryKind>(i);
+  }
+  return std::nullopt;
+}
+
+Result<std::string> memory_to_json(const Memory& m) {
+  try {
+    std::string out;
+    out.reserve(256 + m.title.size() + m.source.size());
+    out += "{\"id\":";
+    append_string(out, m.id);
+    out += ",\"kind\":";
+    append_string(out, kind_name(m.kind));
+    out += ",\"title\":";
+    append_string(out, m.title);
+    out += ",\"content\":";
+    out += to_compact(m.content);
+    out += ",\"created_at\":";
+    append_string(out, m.created_at);
+    out += ",\"updated_at\":";
+    append_string(out, m.updated_at);
+    out += ",\"tags\":[";
+    for (std::size_t i = 0; i < m.tags.size(); ++i) {
+      if (i) out += ',';
+      append_string(out, m.tags[i]);
+    }
+    out += "],\"source\":";
+    append_string(out, m.source);
+    out += '}';
+    return out;
+  } catch (const json::exception& e) {
+    return err(strip_json_tag(e.what()));
+  }
+}
+
+ordered_json memory_to_document(const Memory& m) {
+  ordered_json doc = ordered_json::object();
+  doc["id"] = m.id;
+  doc["kind"] = std::string(kind_name(m.kind));
+  doc["title"] = m.title;
+  doc["content"] = ordered_json(m.content);  // keeps the content's byte-ordered keys
+  doc["created_at"] = m.created_at;
+  doc["updated_at"] = m.updated_at;
+  doc["tags"] = m.tags;
+  doc["source"] = m.source;
+  return doc;
+}
+
+Result<Memory> memory_from_json(std::string_view text) {
+  if (auto direct = detail::read_memory_direct(text)) return std::move(*direct);
+  return detail::read_memory_full(text);
+}
+
+Status check_memory_id(std::string_view id) {
+  if (is_safe_file_id(id)) return {};
+  std::string shown = json(std::string(id)).dump(-1, ' ', false,
+                                                 nlohmann::detail::error_handler_t::replace);
+  return err("Invalid memory id " + shown + ": not a plain file name");
+}
+
+std::string memory_file_name(std::string_view id) {
+  std::string name = kMemoriesFolder;
+  name += '/';
+  name += id;
+  name += ".enc";
+  return name;
+}
+
+std::string memory_id_of_file(std::string_view file_name) {
+  constexpr std::string_view ext = ".enc";
+  if (file_name.size() >= ext.size() && file_name.substr(file_name.size() - ext.size()) == ext) {
+    file_name.remove_suffix(ext.size());
+  }
+  return std::string(file_name);
+}
+
+Status save_memory(const Memory& memory) {
+  if (Status s = check_memory_id(memory.id); !s.ok()) return s;
+  // A locked vault reports that before anything else.
+  if (auto key = session_key(); !key.ok()) return err(key.error());
+  auto text = memory_to_json(memory);
+  if (!text.ok()) return err("Serialize error: " + text.error());
+  if (Status s = sealed_write(memory_file_name(memory.id), *text); !s.ok()) return s;
+  (void)append_activity(ActivityAction::MemoryStored, "Stored: " + memory.title);
+  return {};
+}
+
+Result<Memory> load_memory(std::string_view id) {
+  if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
+  auto key = session_key();
+  if (!key.ok()) return err(key.error());
+  return load_with_key(*key, id);
+}
+
+std::vector<std::string> list_memory_files() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(data_folder() / kMemoriesFolder, ec);
+  if (ec) return names;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    if (p.extension() != ".enc") continue;
+    std::string name = p.filename().string();
+    if (!is_valid_utf8(name)) continue;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<Memory> list_memories() {
+  std::vector<Memory> out;
+  auto key = session_key();
+  if (!key.ok()) return out;
+  const auto files = list_memory_files();
+  out.reserve(files.size());
+  for (const auto& file : files) {
+    auto m = load_with_key(*key, memory_id_of_file(file));
+    if (!m.ok()) {
+      log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
+      continue;
+    }
+    out.push_back(std::move(m).value());
+  }
+  // Newest first, byte-wise on the UTF-8 texts (std::string compares as unsigned char), stable
+  // so that equal times keep the folder's order. Indices are sorted, then each memory moves once.
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) {
+    return out[a].updated_at > out[b].updated_at;
+  });
+  std::vector<Memory> sorted;
+  sorted.reserve(out.size());
+  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
+  return sorted;
+}
+
+std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories) {
+  std::map<std::string, std::size_t> counts;
+  for (const auto& m : memories) ++counts[std::string(kind_name(m.kind))];
+  return counts;
+}
+
+std::map<std::string, std::size_t> count_memories_by_kind() {
+  return count_by_kind(list_memories());
+}
+
+}  // namespace kw::vault
