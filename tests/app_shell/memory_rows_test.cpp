@@ -14,7 +14,7 @@ namespace {
 
 json parse(const char* text) { return json::parse(text); }
 
-TEST(MemoryContentSummary, PicksTheFirstRuleThatGivesAText) {
+TEST(MemoryRows, SummaryIsTheFirstRuleThatGivesAText) {
   const std::pair<const char*, const char*> cases[] = {
       {R"("  spaced text  ")", "  spaced text  "},
       {R"({"description": "   ", "summary": "  Hi  "})", "Hi"},
@@ -36,20 +36,8 @@ TEST(MemoryContentSummary, PicksTheFirstRuleThatGivesAText) {
       {"{}", ""},
   };
   for (const auto& [content, summary] : cases) {
-    EXPECT_EQ(content_summary(parse(content)), summary) << content;
+    EXPECT_EQ(memory_content_summary(parse(content)), summary) << content;
   }
-}
-
-TEST(MemoryText, SplitPrefixAndFirstStrings) {
-  EXPECT_EQ(memory_text::split_comma_list(",\u00A0a\u3000,, b, a,  ,"),
-            (std::vector<std::string>{"a", "b", "a"}));
-  EXPECT_TRUE(memory_text::split_comma_list("").empty());
-  EXPECT_EQ(memory_text::byte_prefix("2026-03-04T10:00:00+00:00", 10), "2026-03-04");
-  EXPECT_EQ(memory_text::byte_prefix("2026-03", 10), "2026-03");
-  // A cut inside a multi-byte character ends before it.
-  EXPECT_EQ(memory_text::byte_prefix("abcdefghi\xC3\xA9xyz", 10), "abcdefghi");
-  EXPECT_EQ(memory_text::first_strings(parse(R"([1, "a", {"b": 2}])"), 3),
-            (std::vector<std::string>{"a"}));
 }
 
 vault::Memory memory(const char* id, vault::MemoryKind kind, const char* updated_at,
@@ -71,9 +59,10 @@ TEST(MemoryRows, RowsFollowTheFilterAndKeepTheListOrder) {
       memory("e1", vault::MemoryKind::Evidence, "2026-03-04T10:00:00+00:00", "scanner"),
       memory("r1", vault::MemoryKind::Reflection, "2026-03-03T10:00:00+00:00"),
       memory("e2", vault::MemoryKind::Evidence, "2026-03", "scanner"),
+      memory("c1", vault::MemoryKind::Connection, "2026-03-0\u00E9T10", "x"),
   };
-  auto all = memories_rows_of(memories, "all");
-  ASSERT_EQ(all.size(), 3u);
+  auto all = memories_rows(memories, "all");
+  ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].icon, "📎");
   EXPECT_EQ(all[0].item_id, "e1");
   EXPECT_EQ(all[0].title, "Title e1");
@@ -82,28 +71,29 @@ TEST(MemoryRows, RowsFollowTheFilterAndKeepTheListOrder) {
   EXPECT_EQ(all[0].meta.toStdString(),
             kind_display_name(vault::MemoryKind::Evidence) + " \u2022 scanner \u2022 2026-03-04");
   EXPECT_EQ(all[1].icon, "💭");
-  // A short updated_at is shown whole.
+  // A short updated_at is shown whole; a cut inside a character ends before it.
   EXPECT_TRUE(all[2].meta.endsWith(" \u2022 2026-03"));
+  EXPECT_TRUE(all[3].meta.endsWith(" \u2022 2026-03-0")) << all[3].meta.toStdString();
 
-  auto evidence = memories_rows_of(memories, "evidence");
+  auto evidence = memories_rows(memories, "evidence");
   ASSERT_EQ(evidence.size(), 2u);
   EXPECT_EQ(evidence[0].item_id, "e1");
   EXPECT_EQ(evidence[1].item_id, "e2");
-  EXPECT_TRUE(memories_rows_of(memories, "Evidence").empty());
-  EXPECT_TRUE(memories_rows_of(memories, "").empty());
+  EXPECT_TRUE(memories_rows(memories, "Evidence").empty());
+  EXPECT_TRUE(memories_rows(memories, "").empty());
 
-  EXPECT_EQ(memories_list_title_of(memories, "all"), i18n::tr("ui.memories.all_title") + " (3)");
-  EXPECT_EQ(memories_list_title_of(memories, "evidence"),
+  EXPECT_EQ(memories_list_title_text(memories, "all"), i18n::tr("ui.memories.all_title") + " (4)");
+  EXPECT_EQ(memories_list_title_text(memories, "evidence"),
             i18n::tr("ui.memories.option_evidence") + " (2)");
-  EXPECT_EQ(memories_list_title_of(memories, "snapshot"),
+  EXPECT_EQ(memories_list_title_text(memories, "snapshot"),
             i18n::tr("ui.memories.option_snapshot") + " (0)");
-  EXPECT_EQ(memories_list_title_of(memories, "Evidence"), i18n::tr("ui.memories.all_title") + " (0)");
+  EXPECT_EQ(memories_list_title_text(memories, "Evidence"), i18n::tr("ui.memories.all_title") + " (0)");
 
   const std::pair<vault::MemoryKind, const char*> icons[] = {
       {vault::MemoryKind::Achievement, "🏆"}, {vault::MemoryKind::Evidence, "📎"},
       {vault::MemoryKind::Reflection, "💭"},  {vault::MemoryKind::Aspiration, "🎯"},
       {vault::MemoryKind::Snapshot, "📸"},    {vault::MemoryKind::Connection, "🔗"}};
-  for (const auto& [kind, icon] : icons) EXPECT_EQ(memory_row_icon(kind), icon);
+  for (const auto& [kind, icon] : icons) EXPECT_EQ(kind_icon(kind), icon);
   EXPECT_EQ(kind_display_name(vault::MemoryKind::Snapshot), i18n::tr("ui.kind.snapshot"));
 }
 
@@ -120,10 +110,6 @@ TEST(MemoryRows, AStoredVaultIsReadAfreshAndALockedOneGivesNothing) {
   EXPECT_EQ(rows[0].item_id, "new");
   EXPECT_EQ(rows[1].item_id, "old");
   EXPECT_EQ(memories_list_title_text("aspiration"), i18n::tr("ui.memories.option_aspiration") + " (2)");
-  // The same rows and heading as the list builder the store handlers call.
-  MemoryListView view = memory_list_view("aspiration");
-  EXPECT_EQ(view.rows, to_variant_list(rows));
-  EXPECT_EQ(view.title.toStdString(), memories_list_title_text("aspiration"));
 
   vault::clear_session_key();
   EXPECT_TRUE(memories_rows("all").empty());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "common/text.h"
@@ -31,6 +32,22 @@ bool memory_file_taken(const std::string& id) {
   auto status = std::filesystem::symlink_status(vault::data_folder() / vault::memory_file_name(id), ec);
   if (ec) return ec != std::errc::no_such_file_or_directory;
   return status.type() != std::filesystem::file_type::not_found;
+}
+
+// The tags of the form: the parts between commas, trimmed, empty parts dropped, order and
+// repeats kept.
+std::vector<std::string> form_tags(std::string_view text) {
+  std::vector<std::string> tags;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view part =
+        trim_white_space(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (!part.empty()) tags.emplace_back(part);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return tags;
 }
 
 void report_failure(const AppShell& shell) {
@@ -66,7 +83,7 @@ void on_store_memory(const AppShell& shell, const Clock& clock) {
   vault::Memory memory;
   memory.kind = form_kind(text_of(shell, "new_memory_kind"));
   memory.title = title;
-  memory.tags = memory_text::split_comma_list(text_of(shell, "new_memory_tags"));
+  memory.tags = form_tags(text_of(shell, "new_memory_tags"));
   memory.content = json::object({{"description", text_of(shell, "new_memory_description")}});
   memory.source = std::string(trim_white_space(text_of(shell, "new_memory_source")));
   if (memory.source.empty()) memory.source = "manual";

@@ -1,48 +1,25 @@
 #include "ui/app_shell/memory_rows.h"
 
-#include <cstdint>
+#include <QString>
 
 #include "common/text.h"
 #include "i18n/i18n.h"
 
 namespace kw::ui {
-
-namespace memory_text {
 namespace {
+
+constexpr std::string_view kBullet = " \u2022 ";
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-}  // namespace
-
-std::string byte_prefix(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  std::size_t cut = max_bytes;
+// The date part of an RFC 3339 time: the first 10 bytes, never cutting a character in two.
+std::string date_part(std::string_view text) {
+  if (text.size() <= 10) return std::string(text);
+  std::size_t cut = 10;
   while (cut > 0 && is_continuation(static_cast<unsigned char>(text[cut]))) --cut;
   return std::string(text.substr(0, cut));
-}
-
-std::vector<std::string> split_comma_list(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t comma = text.find(',', start);
-    std::string part(trim_white_space(
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-    if (!part.empty()) parts.push_back(std::move(part));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
-std::vector<std::string> first_strings(const json& list, std::size_t n) {
-  std::vector<std::string> out;
-  if (!list.is_array()) return out;
-  for (const json& item : list) {
-    if (out.size() >= n) break;
-    if (item.is_string()) out.push_back(item.get<std::string>());
-  }
-  return out;
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
@@ -54,28 +31,17 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return out;
 }
 
-}  // namespace memory_text
-
-namespace {
-
-using memory_text::join;
-
-std::string trim(std::string_view text) { return std::string(trim_white_space(text)); }
-
-constexpr std::string_view kBullet = " \u2022 ";
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-// A text field of an object, trimmed, when it is a text that is not blank.
-std::string trimmed_text_field(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return {};
-  return trim(it->get_ref<const std::string&>());
+// A text value, trimmed, when it is a text that is not blank; "" otherwise.
+std::string non_blank_text(const json& value) {
+  if (!value.is_string()) return {};
+  return std::string(trim_white_space(value.get_ref<const std::string&>()));
 }
 
-std::string object_summary(const json& content) {
+std::string summary_of_object(const json& content) {
   for (const char* key : {"description", "summary", "text", "why", "notes", "detail"}) {
-    std::string text = trimmed_text_field(content, key);
+    auto it = content.find(key);
+    if (it == content.end()) continue;
+    std::string text = non_blank_text(*it);
     if (!text.empty()) return text;
   }
   if (auto it = content.find("categories"); it != content.end() && it->is_array()) {
@@ -94,29 +60,30 @@ std::string object_summary(const json& content) {
       auto f = course.find(key);
       return f != course.end() && f->is_string() ? f->get<std::string>() : std::string();
     };
-    std::string text = trim(part("course_code") + " " + part("course_title"));
+    std::string text(trim_white_space(part("course_code") + " " + part("course_title")));
     if (!text.empty()) return text;
   }
   // Keys come in byte order (the object is a byte-ordered map).
   for (const auto& [key, value] : content.items()) {
-    if (value.is_string()) {
-      std::string text = trim(value.get_ref<const std::string&>());
-      if (!text.empty()) return text;
-    } else if (value.is_array()) {
-      std::string text = join(memory_text::first_strings(value, 3), ", ");
-      if (!text.empty()) return text;
+    (void)key;
+    if (std::string text = non_blank_text(value); !text.empty()) return text;
+    if (value.is_array()) {
+      // The first three text elements; other elements are skipped and do not count.
+      std::vector<std::string> texts;
+      for (const json& item : value) {
+        if (texts.size() == 3) break;
+        if (item.is_string()) texts.push_back(item.get<std::string>());
+      }
+      std::string joined = join(texts, ", ");
+      if (!joined.empty()) return joined;
     }
   }
   return {};
 }
 
-bool matches(const vault::Memory& memory, std::string_view filter) {
-  return filter == "all" || vault::kind_name(memory.kind) == filter;
-}
-
 }  // namespace
 
-std::string memory_row_icon(vault::MemoryKind kind) {
+std::string_view kind_icon(vault::MemoryKind kind) {
   switch (kind) {
     case vault::MemoryKind::Achievement: return "🏆";
     case vault::MemoryKind::Evidence: return "📎";
@@ -132,58 +99,52 @@ std::string kind_display_name(vault::MemoryKind kind) {
   return i18n::tr("ui.kind." + std::string(vault::kind_name(kind)));
 }
 
-std::string content_summary(const json& content) {
+std::string memory_content_summary(const json& content) {
   if (content.is_string()) return content.get<std::string>();
-  if (content.is_object()) return object_summary(content);
+  if (content.is_object()) return summary_of_object(content);
   return {};
 }
 
-std::vector<MemoryRow> memories_rows_of(const std::vector<vault::Memory>& memories,
-                                        std::string_view filter) {
+MemoryRow memory_row(const vault::Memory& memory) {
+  MemoryRow row;
+  row.icon = q(kind_icon(memory.kind));
+  row.item_id = q(memory.id);
+  row.meta = q(kind_display_name(memory.kind) + std::string(kBullet) + memory.source +
+               std::string(kBullet) + date_part(memory.updated_at));
+  row.summary = q(memory_content_summary(memory.content));
+  row.tag_text = q(join(memory.tags, ", "));
+  row.title = q(memory.title);
+  return row;
+}
+
+std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
   std::vector<MemoryRow> rows;
   for (const vault::Memory& memory : memories) {
-    if (!matches(memory, filter)) continue;
-    MemoryRow row;
-    row.icon = q(memory_row_icon(memory.kind));
-    row.item_id = q(memory.id);
-    row.meta = q(kind_display_name(memory.kind) + std::string(kBullet) + memory.source +
-                 std::string(kBullet) + memory_text::byte_prefix(memory.updated_at, 10));
-    row.summary = q(content_summary(memory.content));
-    row.tag_text = q(join(memory.tags, ", "));
-    row.title = q(memory.title);
-    rows.push_back(std::move(row));
+    if (filter == "all" || vault::kind_name(memory.kind) == filter) rows.push_back(memory_row(memory));
   }
   return rows;
 }
 
-std::string memories_list_title_of(const std::vector<vault::Memory>& memories,
-                                   std::string_view filter) {
+std::vector<MemoryRow> memories_rows(std::string_view filter) {
+  return memories_rows(vault::list_memories(), filter);
+}
+
+std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
   std::size_t count = 0;
   for (const vault::Memory& memory : memories) {
-    if (matches(memory, filter)) ++count;
+    if (filter == "all" || vault::kind_name(memory.kind) == filter) ++count;
   }
-  std::string key = "ui.memories.all_title";
-  if (filter != "all") {
-    for (vault::MemoryKind kind : vault::kMemoryKinds) {
-      if (vault::kind_name(kind) == filter) key = "ui.memories.option_" + std::string(filter);
-    }
-  }
+  // A filter that is neither "all" nor a kind id counts nothing under the all-memories label.
+  const std::string key = filter != "all" && vault::kind_from_name(filter)
+                              ? "ui.memories.option_" + std::string(filter)
+                              : std::string("ui.memories.all_title");
   return i18n::tr(key) + " (" + std::to_string(count) + ")";
 }
 
-MemoryListView memory_list_view(const QString& filter) {
-  const std::vector<vault::Memory> memories = vault::list_memories();
-  const std::string f = filter.toStdString();
-  return MemoryListView{to_variant_list(memories_rows_of(memories, f)),
-                        q(memories_list_title_of(memories, f))};
-}
-
-std::vector<MemoryRow> memories_rows(std::string_view filter) {
-  return memories_rows_of(vault::list_memories(), filter);
-}
-
 std::string memories_list_title_text(std::string_view filter) {
-  return memories_list_title_of(vault::list_memories(), filter);
+  return memories_list_title_text(vault::list_memories(), filter);
 }
 
 }  // namespace kw::ui
