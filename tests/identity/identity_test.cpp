@@ -178,7 +178,7 @@ TEST_F(Identity, UnlockReportsWhatIsWrongWithTheVaultsFiles) {
     std::function<void(const std::string& vault_id)> damage;
     std::string expected;  // the whole text, or its start when it ends in ": "
   };
-  auto reseal = [this](const std::string& plaintext) {
+  auto reseal = [](const std::string& plaintext) {
     auto meta = read_vault_meta();
     auto salt = hex_decode(meta->salt);
     auto env = encrypt_envelope(key_for(kPass), plaintext, *salt);
