@@ -96,6 +96,46 @@ Status remove_entries(const fs::path& dir, bool only_vault_entries) {
   return {};
 }
 
+// Removes everything below `dir` except the folder at the relative path `keep` (and the
+// folders leading to it).
+Status remove_all_except(const fs::path& dir, const fs::path& keep) {
+  const fs::path first = *keep.begin();
+  const fs::path rest = keep.lexically_relative(first);
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return destroy_failed(ec);
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return destroy_failed(ec);
+    entries.push_back(it->path());
+  }
+  if (ec) return destroy_failed(ec);
+  for (const auto& p : entries) {
+    if (p.filename() == first) {
+      if (rest.empty() || rest == ".") continue;
+      if (fs::is_directory(fs::symlink_status(p, ec))) {
+        if (Status s = remove_all_except(p, rest); !s.ok()) return s;
+        continue;
+      }
+    }
+    fs::remove_all(p, ec);
+    if (ec) return destroy_failed(ec);
+  }
+  return {};
+}
+
+// The resource folder's path relative to `dir` when it lies inside it; empty otherwise.
+fs::path resource_folder_inside(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (ec) return {};
+  const fs::path resources = fs::weakly_canonical(fs::current_path(ec) / "data", ec);
+  if (ec) return {};
+  const fs::path rel = resources.lexically_relative(folder);
+  if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
+  return rel;
+}
+
 Status remove_data_folder() {
   const fs::path dir = data_folder();
   std::error_code ec;
@@ -105,13 +145,18 @@ Status remove_data_folder() {
   const fs::file_status target_status = fs::status(dir, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return destroy_failed(ec);
   if (fs::is_symlink(link_status) && !fs::exists(target_status)) return {};  // dangling link
-  if (fs::is_directory(target_status) && platform::is_resource_folder(dir)) {
-    // The shipped resources live here too: only the vault's own files go.
-    return remove_entries(dir, true);
-  }
-  if (fs::is_symlink(link_status) && fs::is_directory(target_status)) {
-    // Removing the link alone would leave every file behind in the folder it points at.
-    return remove_entries(dir, false);
+  if (fs::is_directory(target_status)) {
+    if (platform::is_resource_folder(dir)) {
+      // The shipped resources live here too: only the vault's own files go.
+      return remove_entries(dir, true);
+    }
+    if (fs::path keep = resource_folder_inside(dir); !keep.empty()) {
+      return remove_all_except(dir, keep);
+    }
+    if (fs::is_symlink(link_status)) {
+      // Removing the link alone would leave every file behind in the folder it points at.
+      return remove_entries(dir, false);
+    }
   }
   fs::remove_all(dir, ec);
   if (ec) return destroy_failed(ec);

@@ -297,6 +297,17 @@ TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 }
 
+TEST_F(Identity, DestroyKeepsAResourceFolderInsideTheDataFolder) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  put(data() / "data" / "keepwell_i18n.json", "{}");
+  ASSERT_EQ(::chdir(data().c_str()), 0);  // the program was started in its data folder
+
+  ASSERT_TRUE(destroy_all().ok());
+  EXPECT_EQ(entries_of(data()), std::set<std::string>{"data"});
+  EXPECT_TRUE(fs::exists(data() / "data" / "keepwell_i18n.json"));
+  EXPECT_EQ(vault_state(), VaultState::NeedsVault);
+}
+
 TEST_F(Identity, DestroyThroughALinkedDataFolderEmptiesTheFolderItNames) {
   const fs::path target = test::temp_root() / "elsewhere";
   const fs::path outside = test::temp_root() / "outside";
