@@ -15,8 +15,11 @@ def split(name):
 
 
 def main(path):
-    data = json.load(open(path))
-    rows = [b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        return  # the filter matched nothing in this binary
+    rows = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
     floors = {}
     for b in rows:
         base, arg = split(b["name"])

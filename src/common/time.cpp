@@ -50,7 +50,7 @@ TimePoint now_utc() {
 std::string rfc3339_utc(TimePoint t) {
   Split s = split(t, false);
   std::string out = base_text(s.tm);
-  char frac[16] = "";
+  char frac[32] = "";
   if (s.nanos == 0) {
   } else if (s.nanos % 1'000'000 == 0) {
     std::snprintf(frac, sizeof frac, ".%03lld", s.nanos / 1'000'000);
@@ -64,7 +64,7 @@ std::string rfc3339_utc(TimePoint t) {
 
 std::string rfc3339_utc_micros(TimePoint t) {
   Split s = split(t, false);
-  char frac[16];
+  char frac[32];
   std::snprintf(frac, sizeof frac, ".%06lld", s.nanos / 1'000);
   return base_text(s.tm) + frac + "+00:00";
 }

@@ -7,6 +7,8 @@
 #include <QQuickStyle>
 #include <QTimer>
 
+#include "common/log.h"
+
 namespace kw::ui {
 namespace {
 
@@ -40,7 +42,10 @@ class RefusingManager final : public QNetworkAccessManager {
  protected:
   QNetworkReply* createRequest(Operation op, const QNetworkRequest& req,
                                QIODevice*) override {
-    // Resources compiled into the program stay reachable; nothing else is.
+    // Compiled-in resources and local files never come this way; everything that does is
+    // refused before any connection is made.
+    kw::log::debug("keepwell::ui", "Refused a network request from the window",
+                   {{"scheme", req.url().scheme().toStdString()}});
     return new RefusedReply(this, req, op);
   }
 };
@@ -61,7 +66,11 @@ void pin_controls_style() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
 std::unique_ptr<QQmlApplicationEngine> make_engine() {
   pin_controls_style();
   auto engine = std::make_unique<QQmlApplicationEngine>();
-  engine->setNetworkAccessManagerFactory(new RefusingFactory);
+  // The engine does not own its factory; one stateless factory serves every engine.
+  static RefusingFactory factory;
+  engine->setNetworkAccessManagerFactory(&factory);
+  // Components loaded from outside the module (test fixtures) import it by name.
+  engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
   return engine;
 }
 

@@ -54,13 +54,30 @@ std::string hex_encode(const std::uint8_t* data, std::size_t len);
 std::string hex_encode(const Bytes& data);
 Result<Bytes> hex_decode(std::string_view text);
 
+// Padded standard base64. The decoder drops line feeds and carriage returns, counts "=" as zero
+// wherever it stands, and fails with "Invalid base64 length" or "Invalid base64 char: {c}".
 std::string base64_encode(const std::uint8_t* data, std::size_t len);
 Result<Bytes> base64_decode(std::string_view text);
 
-// Envelope JSON: compact, keys "salt", "nonce", "ciphertext" in that order.
+// Envelope JSON: compact, keys "salt", "nonce", "ciphertext" in that order. Throws the JSON
+// writer's exception on text that is not UTF-8 (write_envelope turns it into an error).
 std::string envelope_to_json(const Envelope& env);
 // Strict read of one Envelope (object or three-element array form); the error is the JSON
 // reader's message.
 Result<Envelope> envelope_from_json(std::string_view text);
+
+// The raw Argon2id call under derive_key, open for known-answer checks with a secret and
+// associated data. Writes `out_len` bytes to `out`; the error is the function's own message.
+namespace detail {
+struct Argon2Params {
+  std::uint32_t memory_kib;
+  std::uint32_t passes;
+  std::uint32_t lanes;
+};
+inline constexpr Argon2Params kVaultArgon2{19456, 2, 1};
+Status argon2id(const Argon2Params& params, std::string_view password,
+                const std::uint8_t* salt, std::size_t salt_len, std::string_view secret,
+                std::string_view associated, std::uint8_t* out, std::size_t out_len);
+}  // namespace detail
 
 }  // namespace kw::vault

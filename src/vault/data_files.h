@@ -24,8 +24,11 @@ std::filesystem::path data_folder();
 
 bool vault_exists();
 Result<VaultMeta> read_vault_meta();
-// Pretty vault.json, keys in the order version, salt, created_at, vault_id.
+// Pretty vault.json, keys in the order version, salt, created_at, vault_id. Throws the JSON
+// writer's exception on text that is not UTF-8 (write_vault_meta turns it into an error).
 std::string vault_meta_to_json(const VaultMeta& meta);
+// Writes vault.json (atomically, 0600) into the data folder, which must exist:
+// "Serialize error: " or "Write error: " and the cause.
 Status write_vault_meta(const VaultMeta& meta);
 
 // `name` is relative to the data folder ("profile.enc", "memories/{id}.enc").
@@ -37,8 +40,8 @@ Status write_envelope(std::string_view name, const Envelope& env);
 Status sealed_write(std::string_view name, std::string_view serialized);
 
 // Sealed read up to the plaintext bytes: key copy, envelope, open. The store then checks UTF-8
-// and parses with its own texts. `missing` is true when the error came from reading the file
-// (so a store can treat a missing or unreadable file its own way).
+// and parses with its own texts. `*read_failed` is set to true when the error came from
+// read_envelope (missing, unreadable or not an Envelope), so a store can treat that its own way.
 struct SealedRead {
   Bytes plaintext;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The process-wide session key (present means unlocked) and the vault state.
 
+#include <cstdint>
+
 #include "common/result.h"
 #include "vault/crypto.h"
 
@@ -18,5 +20,7 @@ void clear_session_key();
 // For tests and the panic path: marks the lock poisoned, as a holder ending abnormally does.
 void poison_session_key_for_test();
 void reset_session_key_for_test();
+// The held key's storage (32 bytes, zeros once cleared), to check that locking wipes it.
+const std::uint8_t* held_key_bytes_for_test();
 
 }  // namespace kw::vault

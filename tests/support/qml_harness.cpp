@@ -9,7 +9,21 @@
 #include <QQmlComponent>
 #include <QTest>
 
+#include "common/files.h"
+#include "support/test_env.h"
 #include "ui/qml_engine.h"
+
+void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
+
+void PrintTo(const QVariant& value, std::ostream* os) {
+  *os << value.typeName() << "(";
+  if (value.canConvert<QString>()) {
+    *os << value.toString().toStdString();
+  } else if (value.canConvert<QVariantList>()) {
+    *os << "list of " << value.toList().size();
+  }
+  *os << ")";
+}
 
 namespace kw::test {
 
@@ -130,6 +144,23 @@ QString QmlHarness::save_png(const QString& name) {
   EXPECT_FALSE(img.isNull()) << "grab failed";
   EXPECT_TRUE(img.save(path)) << "cannot save " << path.toStdString();
   return path;
+}
+
+FailOnWindowNameError::FailOnWindowNameError() {
+  previous_ = kw::ui::set_name_error_handler(
+      [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+}
+
+FailOnWindowNameError::~FailOnWindowNameError() {
+  kw::ui::set_name_error_handler(std::move(previous_));
+}
+
+QString write_qml_fixture(const QString& file_name, const QString& qml_text) {
+  const std::filesystem::path path = work_dir() / file_name.toStdString();
+  const QByteArray bytes = qml_text.toUtf8();
+  auto written = kw::write_file_atomic(path, std::string_view(bytes.constData(), bytes.size()));
+  if (!written.ok()) ADD_FAILURE() << "cannot write " << path << ": " << written.error();
+  return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString();
 }
 
 }  // namespace kw::test

@@ -11,6 +11,13 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <ostream>
+
+#include "ui/app_shell/app_shell.h"
+
+// Readable values in GoogleTest messages (found by argument-dependent lookup).
+void PrintTo(const QString& value, std::ostream* os);
+void PrintTo(const QVariant& value, std::ostream* os);
 
 namespace kw::test {
 
@@ -26,6 +33,8 @@ class QmlHarness {
   QString errors() const { return errors_; }
   QObject* root() const { return root_; }
   QQuickWindow* window() const { return window_; }
+  // The program's weak handle on the loaded root (for "AppShell").
+  kw::ui::AppShell shell() const { return kw::ui::AppShell(root_.data()); }
 
   // Root properties, checked by name.
   void set(const char* name, const QVariant& value);
@@ -58,5 +67,22 @@ class QmlHarness {
   std::unique_ptr<QQuickWindow> own_window_;
   QString errors_;
 };
+
+// While alive, a name the window does not declare, used through kw::ui::AppShell, fails the
+// running test (in place of the program's logged error).
+class FailOnWindowNameError {
+ public:
+  FailOnWindowNameError();
+  ~FailOnWindowNameError();
+  FailOnWindowNameError(const FailOnWindowNameError&) = delete;
+  FailOnWindowNameError& operator=(const FailOnWindowNameError&) = delete;
+
+ private:
+  kw::ui::NameErrorHandler previous_;
+};
+
+// Writes a QML file into the test's working folder and returns its URL, for fixtures that
+// place components of the program's module (import Keepwell) into a scene of the test's own.
+QString write_qml_fixture(const QString& file_name, const QString& qml_text);
 
 }  // namespace kw::test

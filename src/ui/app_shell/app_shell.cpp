@@ -1,0 +1,157 @@
+#include "ui/app_shell/app_shell.h"
+
+#include <utility>
+
+#include <QJSValue>
+#include <QMetaMethod>
+#include <QMetaProperty>
+
+#include "common/log.h"
+
+namespace kw::ui {
+namespace {
+
+constexpr std::string_view kTarget = "keepwell::ui::app_shell";
+
+NameErrorHandler& name_error_slot() {
+  static NameErrorHandler handler;
+  return handler;
+}
+
+void report(const QString& message) {
+  if (name_error_slot()) {
+    name_error_slot()(message);
+  } else {
+    kw::log::error(kTarget, message.toStdString());
+  }
+}
+
+QVariant plain(QVariant value) {
+  if (value.metaType() == QMetaType::fromType<QJSValue>()) return value.value<QJSValue>().toVariant();
+  return value;
+}
+
+// Receives one root callback and hands its arguments to a handler. One slot per argument
+// shape the window's callbacks use; it lives as a child of the window.
+class CallbackRelay final : public QObject {
+  Q_OBJECT
+ public:
+  CallbackRelay(QObject* window, std::function<void(const QVariantList&)> handler)
+      : QObject(window), handler_(std::move(handler)) {}
+
+ public Q_SLOTS:
+  void fire() { call({}); }
+  void fire_text(const QString& a) { call({a}); }
+  void fire_int(int a) { call({a}); }
+  void fire_bool(bool a) { call({a}); }
+  void fire_real(double a) { call({a}); }
+  void fire_variant(const QVariant& a) { call({plain(a)}); }
+
+ private:
+  void call(const QVariantList& args) {
+    // The handler may close the window, which deletes this relay: run a copy.
+    auto handler = handler_;
+    handler(args);
+  }
+
+  std::function<void(const QVariantList&)> handler_;
+};
+
+const char* relay_slot_for(const QMetaMethod& signal) {
+  if (signal.parameterCount() == 0) return "fire()";
+  if (signal.parameterCount() != 1) return nullptr;
+  const QMetaType type = signal.parameterMetaType(0);
+  if (type == QMetaType::fromType<QString>()) return "fire_text(QString)";
+  if (type == QMetaType::fromType<int>()) return "fire_int(int)";
+  if (type == QMetaType::fromType<bool>()) return "fire_bool(bool)";
+  if (type == QMetaType::fromType<double>()) return "fire_real(double)";
+  if (type == QMetaType::fromType<QVariant>()) return "fire_variant(QVariant)";
+  return nullptr;
+}
+
+}  // namespace
+
+AppShell::AppShell(QObject* root) : root_(root) {}
+
+bool AppShell::set(const char* name, const QVariant& value) const {
+  QObject* root = root_.data();
+  if (!root) return false;
+  const QMetaObject* meta = root->metaObject();
+  const int index = meta->indexOfProperty(name);
+  if (index < 0) {
+    report(QStringLiteral("The window has no property '%1'").arg(QString::fromUtf8(name)));
+    return false;
+  }
+  QMetaProperty property = meta->property(index);
+  if (!property.isWritable() || !property.write(root, value)) {
+    report(QStringLiteral("The window's property '%1' does not take a value of type %2")
+               .arg(QString::fromUtf8(name), QString::fromUtf8(value.typeName())));
+    return false;
+  }
+  return true;
+}
+
+QVariant AppShell::get(const char* name) const {
+  QObject* root = root_.data();
+  if (!root) return {};
+  const QMetaObject* meta = root->metaObject();
+  const int index = meta->indexOfProperty(name);
+  if (index < 0) {
+    report(QStringLiteral("The window has no property '%1'").arg(QString::fromUtf8(name)));
+    return {};
+  }
+  return plain(meta->property(index).read(root));
+}
+
+QString AppShell::get_text(const char* name) const { return get(name).toString(); }
+int AppShell::get_int(const char* name) const { return get(name).toInt(); }
+bool AppShell::get_bool(const char* name) const { return get(name).toBool(); }
+
+bool AppShell::on(const char* signal, std::function<void(const QVariantList&)> handler) const {
+  QObject* root = root_.data();
+  if (!root) return false;
+  const QMetaObject* meta = root->metaObject();
+  QMetaMethod found;
+  for (int i = 0; i < meta->methodCount(); ++i) {
+    QMetaMethod method = meta->method(i);
+    if (method.methodType() == QMetaMethod::Signal && method.name() == signal) {
+      found = method;
+      break;
+    }
+  }
+  if (!found.isValid()) {
+    report(QStringLiteral("The window has no callback '%1'").arg(QString::fromUtf8(signal)));
+    return false;
+  }
+  const char* slot = relay_slot_for(found);
+  if (!slot) {
+    report(QStringLiteral("The window's callback '%1' has arguments no handler can take")
+               .arg(QString::fromUtf8(signal)));
+    return false;
+  }
+  auto* relay = new CallbackRelay(root, std::move(handler));
+  QMetaMethod receiver = relay->metaObject()->method(relay->metaObject()->indexOfSlot(slot));
+  if (!QObject::connect(root, found, relay, receiver)) {
+    delete relay;
+    report(QStringLiteral("Cannot connect the window's callback '%1'").arg(QString::fromUtf8(signal)));
+    return false;
+  }
+  return true;
+}
+
+QString property_name_for_key(std::string_view key) {
+  if (key.starts_with("ui.")) key.remove_prefix(3);
+  QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  name.replace(QLatin1Char('.'), QLatin1Char('_'));
+  return name;
+}
+
+NameErrorHandler set_name_error_handler(NameErrorHandler handler) {
+  NameErrorHandler old = std::move(name_error_slot());
+  name_error_slot() = std::move(handler);
+  return old;
+}
+
+}  // namespace kw::ui
+
+#include "app_shell.moc"

@@ -1,0 +1,124 @@
+#include "vault/data_files.h"
+
+#include <system_error>
+
+#include "common/files.h"
+#include "common/strict_json.h"
+#include "platform/paths.h"
+#include "vault/session_key.h"
+
+namespace kw::vault {
+namespace {
+
+constexpr const char* kVaultFile = "vault.json";
+constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
+
+// Reads a whole file of the data folder as UTF-8 text; the error is the file system's message.
+Result<std::string> read_text(const std::filesystem::path& path) {
+  auto bytes = kw::read_file(path);
+  if (!bytes.ok()) return err(bytes.error());
+  if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
+  return std::move(bytes).value();
+}
+
+// The JSON writer refuses text that is not UTF-8 by throwing; that becomes an error text.
+template <class F>
+Result<std::string> serialize(F&& write) {
+  try {
+    return write();
+  } catch (const std::exception& e) {
+    return err(e.what());
+  }
+}
+
+ordered_json meta_doc(const VaultMeta& meta) {
+  ordered_json j = ordered_json::object();
+  j["version"] = meta.version;
+  j["salt"] = meta.salt;
+  j["created_at"] = meta.created_at;
+  j["vault_id"] = meta.vault_id;
+  return j;
+}
+
+}  // namespace
+
+std::filesystem::path data_folder() { return kw::platform::data_dir(); }
+
+bool vault_exists() {
+  std::error_code ec;
+  return std::filesystem::exists(data_folder() / kVaultFile, ec) && !ec;
+}
+
+Result<VaultMeta> read_vault_meta() {
+  auto text = read_text(data_folder() / kVaultFile);
+  if (!text.ok()) return err("Cannot read vault.json: " + text.error());
+  auto doc = parse_strict(*text);
+  if (!doc.ok()) return err("Invalid vault.json: " + doc.error());
+  RecordReader r(*doc, "VaultMeta", {"version", "salt", "created_at", "vault_id"});
+  VaultMeta meta;
+  meta.version = r.u32("version");
+  meta.salt = r.str("salt");
+  meta.created_at = r.str("created_at");
+  meta.vault_id = r.str("vault_id");
+  if (!r.ok()) return err("Invalid vault.json: " + r.error());
+  return meta;
+}
+
+std::string vault_meta_to_json(const VaultMeta& meta) { return to_pretty(meta_doc(meta)); }
+
+Status write_vault_meta(const VaultMeta& meta) {
+  auto bytes = serialize([&] { return vault_meta_to_json(meta); });
+  if (!bytes.ok()) return err("Serialize error: " + bytes.error());
+  Status s = kw::write_file_atomic(data_folder() / kVaultFile, *bytes);
+  if (!s.ok()) return err("Write error: " + s.error());
+  return {};
+}
+
+Result<Envelope> read_envelope(std::string_view name) {
+  const std::string shown(name);
+  auto text = read_text(data_folder() / shown);
+  if (!text.ok()) return err("Cannot read " + shown + ": " + text.error());
+  auto env = envelope_from_json(*text);
+  if (!env.ok()) return err("Invalid envelope " + shown + ": " + env.error());
+  return env;
+}
+
+Status write_envelope(std::string_view name, const Envelope& env) {
+  const std::filesystem::path path = data_folder() / std::string(name);
+  Status dirs = kw::create_dirs_private(path.parent_path());
+  if (!dirs.ok()) return err("Dir create error: " + dirs.error());
+  auto bytes = serialize([&] { return envelope_to_json(env); });
+  if (!bytes.ok()) return err("Serialize error: " + bytes.error());
+  // Written beside the target and renamed over it: a crash leaves the old file or the new one.
+  Status s = kw::write_file_atomic(path, *bytes);
+  if (!s.ok()) return err("Write error: " + s.error());
+  return {};
+}
+
+Status sealed_write(std::string_view name, std::string_view serialized) {
+  auto key = session_key();
+  if (!key.ok()) return err(key.error());
+  auto meta = read_vault_meta();
+  if (!meta.ok()) return err(meta.error());
+  auto salt = hex_decode(meta->salt);
+  if (!salt.ok()) return err(salt.error());
+  auto env = encrypt_envelope(*key, serialized, *salt);
+  if (!env.ok()) return err(env.error());
+  return write_envelope(name, *env);
+}
+
+Result<SealedRead> sealed_read(std::string_view name, bool* read_failed) {
+  if (read_failed) *read_failed = false;
+  auto key = session_key();
+  if (!key.ok()) return err(key.error());
+  auto env = read_envelope(name);
+  if (!env.ok()) {
+    if (read_failed) *read_failed = true;
+    return err(env.error());
+  }
+  auto plain = decrypt_envelope(*key, *env);
+  if (!plain.ok()) return err(plain.error());
+  return SealedRead{std::move(plain).value()};
+}
+
+}  // namespace kw::vault

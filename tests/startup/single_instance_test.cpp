@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/single_instance.h"
+#include "startup/single_instance.h"
+#include "support/test_env.h"
+
+namespace kw::startup {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ProcessInfo;
+
+class FakeProcessTable : public platform::ProcessTable {
+ public:
+  std::vector<ProcessInfo> entries;
+  bool fail = false;
+  std::vector<ProcessInfo> list() override {
+    if (fail) throw std::runtime_error("no process table");
+    return entries;
+  }
+};
+
+class FakeWindowLink : public platform::WindowLink {
+ public:
+  std::set<int> with_window;
+  bool refuse_front = false;
+  std::vector<int> asked, brought;
+  bool has_visible_window(int pid) override {
+    asked.push_back(pid);
+    return with_window.count(pid) > 0;
+  }
+  bool bring_to_front(int pid) override {
+    brought.push_back(pid);
+    return !refuse_front;
+  }
+};
+
+constexpr int kOwnPid = 100;
+
+TEST(SingleInstanceCheck, FindsTheFirstOtherCopyThatShowsAWindow) {
+  struct Case {
+    const char* name;
+    std::string own_exe;
+    std::vector<ProcessInfo> table;
+    std::set<int> windows;
+    bool expected;
+    std::vector<int> asked, brought;
+  };
+  const std::vector<Case> cases = {
+      {"own entry never taken", "/opt/kw/Keepwell", {{kOwnPid, "Keepwell"}}, {kOwnPid}, false, {}, {}},
+      {"other letter case matches", "/opt/kw/keepwell", {{7, "KEEPWELL"}}, {7}, true, {7}, {7}},
+      {"other name does not match", "/opt/kw/keepwell",
+       {{7, "keepwell2"}, {8, "keepwel"}, {9, "keepwell.exe"}}, {7, 8, 9}, false, {}, {}},
+      {"only ASCII letters are folded", "/opt/kw/kéepwell", {{7, "KÉEPWELL"}}, {7}, false, {}, {}},
+      {"a match without a window is passed over", "/opt/kw/keepwell",
+       {{7, "keepwell"}, {kOwnPid, "keepwell"}, {8, "Keepwell"}, {9, "keepwell"}}, {8, 9}, true,
+       {7, 8}, {8}},
+      {"matches without windows only", "/opt/kw/keepwell", {{7, "keepwell"}, {8, "keepwell"}}, {},
+       false, {7, 8}, {}},
+      {"no final component", "/", {{7, ""}}, {7}, false, {}, {}},
+      {"final component not UTF-8", "/opt/kw/\xFFkeepwell", {{7, "\xFFkeepwell"}}, {7}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProcessTable table;
+    table.entries = c.table;
+    FakeWindowLink link;
+    link.with_window = c.windows;
+    EXPECT_EQ(check_single_instance(c.own_exe, table, link, kOwnPid), c.expected);
+    EXPECT_EQ(link.asked, c.asked);
+    EXPECT_EQ(link.brought, c.brought);
+  }
+}
+
+TEST(SingleInstanceCheck, FailuresCountAsNoOtherCopyAndARefusedRaiseStillHandsOver) {
+  FakeWindowLink link;
+  link.with_window = {7};
+  FakeProcessTable broken;
+  broken.fail = true;
+  EXPECT_FALSE(check_single_instance("/opt/kw/keepwell", broken, link, kOwnPid));
+
+  FakeProcessTable table;
+  table.entries = {{7, "keepwell"}};
+  link.refuse_front = true;
+  EXPECT_TRUE(check_single_instance("/opt/kw/keepwell", table, link, kOwnPid));
+}
+
+// The real process table with an installed link: a running `sleep` is found by its name in
+// other letter case, and only the process the link reports a window for is brought forward.
+TEST(SingleInstanceCheck, ReadsTheProcessTableAndUsesTheInstalledLink) {
+  QProcess sleeper;
+  sleeper.start("sleep", {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted(10000));
+  const int pid = static_cast<int>(sleeper.processId());
+  auto fake = std::make_unique<FakeWindowLink>();
+  FakeWindowLink* link = fake.get();
+  link->with_window = {pid};
+  auto previous = platform::set_window_link(std::move(fake));
+  const bool handed_over = check_single_instance("/somewhere/else/SLEEP");
+  auto installed = platform::set_window_link(std::move(previous));
+  sleeper.kill();
+  sleeper.waitForFinished(5000);
+  EXPECT_TRUE(handed_over);
+  EXPECT_EQ(link->brought, std::vector<int>{pid});
+  EXPECT_EQ(link->asked.back(), pid);
+  EXPECT_EQ(&platform::window_link(), &platform::system_window_link());
+}
+
+TEST(SingleInstanceCheck, OwnExecutableIsFound) {
+  auto exe = current_executable();
+  ASSERT_TRUE(exe.ok()) << exe.error();
+  EXPECT_EQ(exe->filename(), "test_startup");
+  EXPECT_TRUE(exe->is_absolute());
+}
+
+// The raise socket of this process, served for a real (offscreen) window.
+class RaiseSocketTest : public ::testing::Test {
+ protected:
+  fs::path own_socket() { return platform::raise_socket_path(platform::current_pid()); }
+  platform::WindowLink& link() { return platform::system_window_link(); }
+};
+
+TEST_F(RaiseSocketTest, ServedOnlyWhileTheWindowIsShown) {
+  auto window = std::make_unique<QWindow>();
+  window->resize(200, 100);
+  platform::WindowRaiseServer* server = serve_window_raise(window.get());
+  ASSERT_NE(server, nullptr);
+  EXPECT_FALSE(server->is_listening());
+  EXPECT_FALSE(link().has_visible_window(platform::current_pid()));
+
+  window->show();
+  ASSERT_TRUE(server->is_listening());
+  struct stat st {};
+  ASSERT_EQ(::lstat(own_socket().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the socket is for this user only";
+  EXPECT_TRUE(link().has_visible_window(platform::current_pid()));
+
+  window->hide();
+  EXPECT_FALSE(link().has_visible_window(platform::current_pid()));
+  EXPECT_FALSE(fs::exists(own_socket()));
+
+  window->show();
+  EXPECT_TRUE(link().has_visible_window(platform::current_pid()));
+  window.reset();  // the server goes with its window, and the socket with it
+  EXPECT_FALSE(fs::exists(fs::symlink_status(own_socket())));
+  EXPECT_FALSE(link().has_visible_window(platform::current_pid()));
+}
+
+TEST_F(RaiseSocketTest, RaiseRequestRestoresAMinimisedWindow) {
+  QWindow window;
+  window.resize(200, 100);
+  auto* server = serve_window_raise(&window);
+  window.show();
+  window.setWindowStates(Qt::WindowMinimized);
+  QSignalSpy raised(server, &platform::WindowRaiseServer::raised);
+
+  ASSERT_TRUE(link().bring_to_front(platform::current_pid()));
+  ASSERT_TRUE(raised.wait(5000));
+  EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowNoState));
+  EXPECT_TRUE(window.isVisible());
+
+  // Anything else on the socket does nothing.
+  const fs::path path = own_socket();
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const char junk[] = "minimise\n";
+  ASSERT_EQ(::write(fd, junk, sizeof junk - 1), static_cast<ssize_t>(sizeof junk - 1));
+  ::close(fd);
+  window.setWindowStates(Qt::WindowMinimized);
+  EXPECT_FALSE(raised.wait(300));
+  EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowMinimized));
+}
+
+TEST_F(RaiseSocketTest, LeftoverSocketFileOfAnEndedProcessIsNoWindow) {
+  // A socket file that nobody listens on any more, as a killed copy leaves it.
+  const int pid = 999999;
+  const fs::path path = platform::raise_socket_path(pid);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+  EXPECT_FALSE(link().has_visible_window(pid));
+  EXPECT_FALSE(link().bring_to_front(pid));
+  fs::remove(path);
+
+  // A plain file under that name is not a socket.
+  std::ofstream(path) << "x";
+  EXPECT_FALSE(link().has_visible_window(pid));
+  fs::remove(path);
+}
+
+// Two real processes of one test-only executable: the first shows a window and serves its
+// socket; the second finds it, brings it forward and ends with success without touching a file.
+class TwoProcessTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (auto& p : processes_) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcess& start(const QStringList& args, const fs::path& dir) {
+    fs::create_directories(dir / "home");
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString((dir / "home").string()));
+    env.insert("USERPROFILE", QString::fromStdString((dir / "home").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(QString::fromStdString(dir.string()));
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(KW_STARTUP_PROBE, args);
+    EXPECT_TRUE(p->waitForStarted(10000));
+    processes_.push_back(std::move(p));
+    return *processes_.back();
+  }
+
+  // Reads the process's output until it holds `text`.
+  static bool wait_for_output(QProcess& p, QByteArray& seen, const QByteArray& text) {
+    for (int i = 0; i < 100 && !seen.contains(text); ++i) {
+      if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning) break;
+      seen += p.readAll();
+    }
+    seen += p.readAll();
+    return seen.contains(text);
+  }
+
+  static std::vector<fs::path> files_under(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path());
+    return out;
+  }
+
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(TwoProcessTest, SecondLaunchBringsTheFirstForwardAndEndsWithSuccess) {
+  const fs::path a_dir = test::work_dir() / "a";
+  const fs::path b_dir = test::work_dir() / "b";
+  QProcess& a = start({"single-instance", "--minimised"}, a_dir);
+  QByteArray a_out;
+  ASSERT_TRUE(wait_for_output(a, a_out, "serving")) << a_out.toStdString();
+  EXPECT_TRUE(fs::exists(a_dir / "started"));
+
+  QProcess& b = start({"single-instance"}, b_dir);
+  ASSERT_TRUE(b.waitForFinished(20000));
+  const QByteArray b_out = b.readAll();
+  EXPECT_EQ(b.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(b.exitCode(), 0);
+  EXPECT_TRUE(b_out.contains("Existing Keepwell instance recovered; exiting duplicate launch"))
+      << b_out.toStdString();
+  EXPECT_FALSE(b_out.contains("serving"));
+  EXPECT_EQ(files_under(b_dir), std::vector<fs::path>{b_dir / "home"}) << "the duplicate wrote nothing";
+
+  ASSERT_TRUE(wait_for_output(a, a_out, "raised")) << a_out.toStdString();
+  EXPECT_TRUE(a_out.contains("raised minimised=0")) << a_out.toStdString();
+}
+
+TEST_F(TwoProcessTest, CopyWithoutAShownWindowIsNotTakenOver) {
+  QProcess& a = start({"single-instance", "--no-window"}, test::work_dir() / "a");
+  QByteArray a_out;
+  ASSERT_TRUE(wait_for_output(a, a_out, "waiting")) << a_out.toStdString();
+
+  QProcess& b = start({"single-instance"}, test::work_dir() / "b");
+  QByteArray b_out;
+  EXPECT_TRUE(wait_for_output(b, b_out, "serving")) << b_out.toStdString();
+  EXPECT_FALSE(b_out.contains("Existing Keepwell instance recovered"));
+}
+
+}  // namespace
+}  // namespace kw::startup

@@ -1,0 +1,103 @@
+// The window never fetches anything: whatever a component asks of the network (an image, a
+// component, a request from script, an image inside rich text) is refused by the engine
+// before any connection is made.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+#include "support/qml_harness.h"
+
+namespace kw {
+namespace {
+
+// Counts the connections a loopback HTTP server receives; it never answers.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0)) << server_.errorString().toStdString();
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        ++connections_;
+        socket->close();
+        socket->deleteLater();
+      }
+    });
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+  int connections() const { return connections_; }
+
+ private:
+  QTcpServer server_;
+  int connections_ = 0;
+};
+
+QString remote_fixture(const LoopbackServer& server) {
+  QString qml = QStringLiteral(R"(
+import QtQuick
+import Keepwell
+
+Item {
+    width: 400
+    height: 300
+    property int image_status: remote_image.status
+    property int request_state: 0
+    Image { id: remote_image; source: "BASE/logo.png" }
+    Text { textFormat: Text.RichText; text: "<img src=\"BASE/rich.png\"> rich" }
+    PlainLabel { text: "<img src=\"BASE/plain.png\"> <b>x</b>" }
+    Loader { source: "BASE/Remote.qml" }
+    Component.onCompleted: {
+        var request = new XMLHttpRequest()
+        request.onreadystatechange = function() { request_state = request.readyState }
+        request.open("GET", "BASE/data.json")
+        request.send()
+    }
+}
+)");
+  qml.replace(QStringLiteral("BASE"), server.base());
+  return test::write_qml_fixture(QStringLiteral("RemoteBench.qml"), qml);
+}
+
+void wait_until(const std::function<bool()>& done, int limit_ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < limit_ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
+  LoopbackServer server;
+  test::QmlHarness h(remote_fixture(server));
+  ASSERT_TRUE(h.loaded());
+  // Wait until the image and the script request have both been answered (refused)...
+  wait_until([&] { return h.get("image_status").toInt() == 3 && h.get("request_state").toInt() == 4; },
+             5000);
+  EXPECT_EQ(h.get("image_status").toInt(), 3);  // Image.Error
+  EXPECT_EQ(h.get("request_state").toInt(), 4);  // XMLHttpRequest.DONE
+  // ...and give any stray connection time to arrive.
+  h.process_events(300);
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(NetworkRefusal, APlainEngineWouldHaveReachedTheServer) {
+  // The same scene in an engine without the refusal does reach the server: the probe above
+  // can see a request when one is made.
+  LoopbackServer server;
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine, QUrl(remote_fixture(server)));
+  std::unique_ptr<QObject> scene(component.create());
+  ASSERT_NE(scene, nullptr) << component.errorString().toStdString();
+  wait_until([&] { return server.connections() > 0; }, 5000);
+  EXPECT_GT(server.connections(), 0);
+}
+
+}  // namespace
+}  // namespace kw
