@@ -25,36 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSaltBytes = 16;
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// The code point of the UTF-8 sequence at s[i, i+len). The text is known to be UTF-8.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t len) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  switch (len) {
-    case 1: return b(0);
-    case 2: return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-             (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  }
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  return 4;
-}
-
-bool is_ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The files and folders the vault keeps in the data folder: what destroying removes where the
 // data folder is the shipped resource folder.
 bool is_vault_entry(const std::string& name) {
@@ -164,30 +134,6 @@ Status remove_data_folder() {
 }
 
 }  // namespace
-
-std::string trim_passphrase(std::string_view s) {
-  if (!is_valid_utf8(s)) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && is_ascii_space(s[b])) ++b;
-    while (e > b && is_ascii_space(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-  }
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t len = sequence_length(static_cast<unsigned char>(s[b]));
-    if (!is_white_space(decode_at(s, b, len))) break;
-    b += len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(decode_at(s, start, e - start))) break;
-    e = start;
-  }
-  return std::string(s.substr(b, e - b));
-}
 
 Status create_vault(std::string_view passphrase) {
   if (vault_exists()) return err("Vault already exists on this device");
