@@ -1,5 +1,7 @@
 #include "ui/app_shell/memory_rows.h"
 
+#include <optional>
+
 #include <QString>
 
 #include "common/text.h"
@@ -81,6 +83,23 @@ std::string summary_of_object(const json& content) {
   return {};
 }
 
+// The heading's label: the kind's option text, or the all-memories title for "all" and for a
+// filter that is no kind id (which counts nothing).
+std::string list_label(std::string_view filter) {
+  const std::optional<vault::MemoryKind> kind =
+      filter == "all" ? std::nullopt : vault::kind_from_name(filter);
+  if (!kind) return i18n::tr("ui.memories.all_title");
+  switch (*kind) {
+    case vault::MemoryKind::Achievement: return i18n::tr("ui.memories.option_achievement");
+    case vault::MemoryKind::Evidence: return i18n::tr("ui.memories.option_evidence");
+    case vault::MemoryKind::Reflection: return i18n::tr("ui.memories.option_reflection");
+    case vault::MemoryKind::Aspiration: return i18n::tr("ui.memories.option_aspiration");
+    case vault::MemoryKind::Snapshot: return i18n::tr("ui.memories.option_snapshot");
+    case vault::MemoryKind::Connection: return i18n::tr("ui.memories.option_connection");
+  }
+  return i18n::tr("ui.memories.all_title");
+}
+
 }  // namespace
 
 std::string_view kind_icon(vault::MemoryKind kind) {
@@ -96,7 +115,15 @@ std::string_view kind_icon(vault::MemoryKind kind) {
 }
 
 std::string kind_display_name(vault::MemoryKind kind) {
-  return i18n::tr("ui.kind." + std::string(vault::kind_name(kind)));
+  switch (kind) {
+    case vault::MemoryKind::Achievement: return i18n::tr("ui.kind.achievement");
+    case vault::MemoryKind::Evidence: return i18n::tr("ui.kind.evidence");
+    case vault::MemoryKind::Reflection: return i18n::tr("ui.kind.reflection");
+    case vault::MemoryKind::Aspiration: return i18n::tr("ui.kind.aspiration");
+    case vault::MemoryKind::Snapshot: return i18n::tr("ui.kind.snapshot");
+    case vault::MemoryKind::Connection: return i18n::tr("ui.kind.connection");
+  }
+  return "";
 }
 
 std::string memory_content_summary(const json& content) {
@@ -136,11 +163,7 @@ std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
   for (const vault::Memory& memory : memories) {
     if (filter == "all" || vault::kind_name(memory.kind) == filter) ++count;
   }
-  // A filter that is neither "all" nor a kind id counts nothing under the all-memories label.
-  const std::string key = filter != "all" && vault::kind_from_name(filter)
-                              ? "ui.memories.option_" + std::string(filter)
-                              : std::string("ui.memories.all_title");
-  return i18n::tr(key) + " (" + std::to_string(count) + ")";
+  return list_label(filter) + " (" + std::to_string(count) + ")";
 }
 
 std::string memories_list_title_text(std::string_view filter) {
