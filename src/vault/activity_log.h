@@ -1,0 +1,68 @@
+#pragma once
+// The activity log: what happened to the vault, encrypted in "activity.enc", oldest first,
+// never more than the newest 1000 entries.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "vault/crypto.h"
+
+namespace kw::vault {
+
+inline constexpr char kActivityFile[] = "activity.enc";
+inline constexpr std::size_t kActivityCap = 1000;
+
+enum class ActivityAction {
+  VaultCreated = 0,
+  VaultUnlocked,
+  VaultLocked,
+  VaultDestroyed,
+  MemoryStored,
+  MemoryRead,
+  MemoryDeleted,
+  ProfileUpdated,
+};
+
+std::string_view action_name(ActivityAction action);
+std::optional<ActivityAction> action_from_name(std::string_view name);
+
+struct ActivityEntry {
+  std::string timestamp;
+  ActivityAction action = ActivityAction::VaultCreated;
+  std::string detail;
+};
+
+// The details the program writes (with their actions in the comments).
+namespace activity_detail {
+inline constexpr char kVaultCreated[] = "Vault created and auto-unlocked";  // vault_created
+inline constexpr char kVaultUnlocked[] = "Vault unlocked";                   // vault_unlocked
+inline constexpr char kVaultLocked[] = "Vault locked";                       // vault_locked
+inline constexpr char kSharingRuleUpdated[] = "Sharing rule updated";        // memory_stored
+std::string stored(std::string_view title);                                  // memory_stored
+std::string accepted_inbox_item(std::string_view title, std::string_view source_app);
+std::string rejected_inbox_item(std::string_view id);                        // memory_stored
+std::string bulk_deleted(std::size_t count, std::string_view kind);          // memory_deleted
+std::string deleted_all(std::size_t count);                                  // memory_deleted
+std::string deleted_memory(std::string_view id);                             // memory_deleted
+}  // namespace activity_detail
+
+// Appends one entry stamped now. While the vault is locked, or without a readable vault.json,
+// it does nothing and succeeds. Callers ignore the result: recording never stops the operation
+// being recorded.
+Status append_activity(ActivityAction action, std::string_view detail);
+// The entries, oldest first ("Vault is locked" while locked).
+Result<std::vector<ActivityEntry>> load_activity();
+Result<std::vector<ActivityEntry>> read_activity_log(const VaultKey& key);
+// Compact JSON array of the entries; fails with the JSON writer's message on text that is not
+// UTF-8.
+Result<std::string> write_activity_log(const std::vector<ActivityEntry>& entries);
+// Strict read of the log's JSON (the error is the reader's message, without a prefix).
+Result<std::vector<ActivityEntry>> activity_from_json(std::string_view text);
+// Replaces the log with an empty one (the work of the clear action).
+Status clear_activity_log();
+
+}  // namespace kw::vault

@@ -1,0 +1,99 @@
+#include "vault/export_delete.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "common/file_id.h"
+#include "common/files.h"
+#include "common/log.h"
+#include "common/strict_json.h"
+#include "vault/data_files.h"
+#include "vault/session_key.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string strip_json_tag(std::string what) {
+  if (!what.empty() && what[0] == '[') {
+    auto end = what.find("] ");
+    if (end != std::string::npos) what = what.substr(end + 2);
+  }
+  return what;
+}
+
+// Removes one file (never a folder). Returns false when nothing is there.
+Result<bool> remove_if_present(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return err("Delete error: " + os_error_text(errno));
+  }
+  if (::unlink(path.c_str()) != 0) return err("Delete error: " + os_error_text(errno));
+  return true;
+}
+
+}  // namespace
+
+std::string export_file_name(TimePoint now) {
+  return "keepwell_export_" + local_file_stamp(now) + ".json";
+}
+
+Result<std::string> export_text(const std::vector<Memory>& memories) {
+  try {
+    ordered_json doc = ordered_json::array();
+    for (const auto& m : memories) doc.push_back(memory_to_document(m));
+    return to_pretty(doc);
+  } catch (const json::exception& ex) {
+    return err("Serialize error: " + strip_json_tag(ex.what()));
+  }
+}
+
+Result<fs::path> export_memories(TimePoint now) {
+  if (!is_unlocked()) return err(kExportLockedError);
+  auto text = export_text(list_memories());
+  if (!text.ok()) return err(text.error());
+  fs::path path = data_folder() / export_file_name(now);
+  if (Status s = write_file_atomic(path, *text); !s.ok()) return err("Write error: " + s.error());
+  return path;
+}
+
+Result<std::size_t> delete_memories_of_kind(MemoryKind kind) {
+  const fs::path folder = data_folder() / kMemoriesFolder;
+  std::size_t removed = 0;
+  for (const auto& m : list_memories()) {
+    if (m.kind != kind) continue;
+    if (!is_safe_file_id(m.id)) {
+      log::warn(kMemoryLogTarget, check_memory_id(m.id).error() + "; its file is left alone");
+      continue;
+    }
+    auto r = remove_if_present(folder / (m.id + ".enc"));
+    if (!r.ok()) return err(r.error());
+    if (*r) ++removed;
+  }
+  return removed;
+}
+
+Result<std::size_t> delete_all_memory_files() {
+  const fs::path folder = data_folder() / kMemoriesFolder;
+  const auto names = list_memory_files();
+  for (const auto& name : names) {
+    auto r = remove_if_present(folder / name);
+    if (!r.ok()) return err(r.error());
+  }
+  return names.size();
+}
+
+Status delete_memory_file(std::string_view id) {
+  if (Status s = check_memory_id(id); !s.ok()) return s;
+  auto r = remove_if_present(data_folder() / kMemoriesFolder / (std::string(id) + ".enc"));
+  if (!r.ok()) return err(r.error());
+  if (!*r) return err("Memory not found: " + std::string(id));
+  return {};
+}
+
+}  // namespace kw::vault

@@ -1,0 +1,42 @@
+#pragma once
+// Export of every memory to a plain JSON file, and the removal of memory files (by kind, all of
+// them, one by id). The window's handlers of these operations are in
+// ui/app_shell/remove_me_screen and ui/app_shell/memory_delete.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "common/time.h"
+#include "vault/memory_store.h"
+
+namespace kw::vault {
+
+inline constexpr char kExportLockedError[] = "Vault is locked \xE2\x80\x94 unlock first";
+
+// "keepwell_export_" + the local time as "%Y%m%d_%H%M%S" + ".json".
+std::string export_file_name(TimePoint now);
+// The export's content: a pretty JSON array of the memories, each in Memory key order.
+// A failure is "Serialize error: {cause}".
+Result<std::string> export_text(const std::vector<Memory>& memories);
+// Lists the memories and writes them to the export file in the data folder (replacing a file of
+// the same name); returns the path written. Fails with kExportLockedError while the vault is
+// locked, "Serialize error: ..." or "Write error: ...".
+Result<std::filesystem::path> export_memories(TimePoint now);
+
+// Removes the file of every listed memory of `kind`; returns how many files were removed.
+// A memory whose file is not there is skipped and not counted; so is one whose id is not a
+// plain file name (it cannot name a file of the folder; a warning names it). The first removal
+// that fails ends the pass with "Delete error: {cause}"; files removed before stay removed.
+Result<std::size_t> delete_memories_of_kind(MemoryKind kind);
+// Removes every memory file of the folder (no key needed); returns the number of listed files.
+// The first removal that fails ends the pass with "Delete error: {cause}".
+Result<std::size_t> delete_all_memory_files();
+// Removes "memories/{id}.enc": "Memory not found: {id}" when there is no such file,
+// "Delete error: {cause}" when the removal fails, the id refusal when it is not a plain name.
+Status delete_memory_file(std::string_view id);
+
+}  // namespace kw::vault

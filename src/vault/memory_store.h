@@ -1,0 +1,75 @@
+#pragma once
+// The memory store: one encrypted file per memory in the folder "memories" of the data folder.
+// Log events carry the target "keepwell::vault::memory".
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "common/strict_json.h"
+#include "vault/crypto.h"
+
+namespace kw::vault {
+
+inline constexpr char kMemoryLogTarget[] = "keepwell::vault::memory";
+inline constexpr char kMemoriesFolder[] = "memories";
+
+enum class MemoryKind { Achievement = 0, Evidence, Reflection, Aspiration, Snapshot, Connection };
+
+// Every kind, in the order in which the program lists kinds.
+inline constexpr std::array<MemoryKind, 6> kMemoryKinds = {
+    MemoryKind::Achievement, MemoryKind::Evidence, MemoryKind::Reflection,
+    MemoryKind::Aspiration,  MemoryKind::Snapshot, MemoryKind::Connection};
+
+// The stored, lower-case name ("achievement" ...).
+std::string_view kind_name(MemoryKind kind);
+// Exactly one of the six names (case matters); nothing otherwise.
+std::optional<MemoryKind> kind_from_name(std::string_view name);
+
+struct Memory {
+  std::string id;
+  MemoryKind kind = MemoryKind::Achievement;
+  std::string title;
+  json content;  // any JSON value; objects keep their keys in byte order
+  std::string created_at;
+  std::string updated_at;
+  std::vector<std::string> tags;
+  std::string source;
+};
+
+// Compact JSON of one memory, keys id, kind, title, content, created_at, updated_at, tags,
+// source. Fails (with the JSON writer's message, no prefix) on text that is not UTF-8.
+Result<std::string> memory_to_json(const Memory& memory);
+// The same record as an insertion-ordered document (the export writes these).
+ordered_json memory_to_document(const Memory& memory);
+// Strict read of one memory (object or eight-element array form); the error is the JSON
+// reader's message, without a prefix.
+Result<Memory> memory_from_json(std::string_view text);
+
+// Refuses an id that is not one plain file name (empty, dots only, a slash, backslash, colon,
+// NUL or control character), with an error naming it.
+Status check_memory_id(std::string_view id);
+// "memories/{id}.enc", relative to the data folder.
+std::string memory_file_name(std::string_view id);
+// The id of a memory file: its name without its one ".enc".
+std::string memory_id_of_file(std::string_view file_name);
+
+// Creates or replaces the memory's file, then records "Stored: {title}" in the activity log.
+Status save_memory(const Memory& memory);
+Result<Memory> load_memory(std::string_view id);
+// Every memory that can be loaded, newest updated_at first (byte-wise, stable); files that do
+// not load are skipped with a warning. Empty while the vault is locked.
+std::vector<Memory> list_memories();
+// Kind name to the number of listed memories of that kind; a kind without memories is absent.
+std::map<std::string, std::size_t> count_memories_by_kind();
+std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories);
+// Names of the entries of the memories folder whose extension is exactly "enc" and whose name
+// is UTF-8, in the order the file system gives them; empty when the folder cannot be read.
+std::vector<std::string> list_memory_files();
+
+}  // namespace kw::vault

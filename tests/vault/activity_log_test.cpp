@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "vault/activity_log.h"
+#include "vault/stores_fixture.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+using test::StoreFixture;
+
+class ActivityLogTest : public StoreFixture {
+ protected:
+  // Stores `n` entries numbered 0 .. n-1 as the current log.
+  void seed(std::size_t n) {
+    std::vector<ActivityEntry> entries;
+    for (std::size_t i = 0; i < n; ++i) {
+      entries.push_back({"2024-01-01T00:00:00+00:00", ActivityAction::VaultUnlocked,
+                         "seed " + std::to_string(i)});
+    }
+    auto text = write_activity_log(entries);
+    ASSERT_TRUE(text.ok());
+    seal(kActivityFile, *text);
+  }
+};
+
+TEST_F(ActivityLogTest, FirstAppendCreatesTheLogInItsCompactForm) {
+  auto before = load_activity();
+  ASSERT_FALSE(before.ok());
+  EXPECT_EQ(before.error().rfind("Cannot read activity.enc: ", 0), 0u) << before.error();
+
+  ASSERT_TRUE(append_activity(ActivityAction::VaultCreated, activity_detail::kVaultCreated).ok());
+  const std::string text = plaintext(kActivityFile);
+  auto entries = activity_from_json(text);
+  ASSERT_TRUE(entries.ok()) << entries.error();
+  ASSERT_EQ(entries->size(), 1u);
+  const std::string& ts = (*entries)[0].timestamp;
+  EXPECT_EQ(text, "[{\"timestamp\":\"" + ts +
+                      "\",\"action\":\"vault_created\",\"detail\":\"Vault created and auto-unlocked\"}]");
+  EXPECT_TRUE(ts.size() > 6 && ts.compare(ts.size() - 6, 6, "+00:00") == 0) << ts;
+}
+
+TEST_F(ActivityLogTest, AppendKeepsExactlyTheNewestThousand) {
+  struct Case {
+    std::size_t seeded;
+    std::size_t first_kept;  // number of the oldest seeded entry left
+  };
+  for (Case c : {Case{999, 0}, Case{1000, 1}, Case{1005, 6}}) {
+    SCOPED_TRACE(c.seeded);
+    seed(c.seeded);
+    ASSERT_TRUE(append_activity(ActivityAction::MemoryDeleted, "newest").ok());
+    auto log = load_activity();
+    ASSERT_TRUE(log.ok()) << log.error();
+    ASSERT_EQ(log->size(), 1000u);
+    EXPECT_EQ(log->front().detail, "seed " + std::to_string(c.first_kept));
+    EXPECT_EQ((*log)[998].detail, "seed " + std::to_string(c.seeded - 1));
+    EXPECT_EQ(log->back().detail, "newest");
+    EXPECT_EQ(log->back().action, ActivityAction::MemoryDeleted);
+  }
+}
+
+TEST_F(ActivityLogTest, AppendDoesNothingWhileLockedOrWithoutAVaultRecord) {
+  lock();
+  EXPECT_TRUE(append_activity(ActivityAction::VaultLocked, "x").ok());
+  EXPECT_FALSE(fs::exists(data() / kActivityFile));
+  auto locked = load_activity();
+  ASSERT_FALSE(locked.ok());
+  EXPECT_EQ(locked.error(), "Vault is locked");
+
+  unlock();
+  fs::remove(data() / "vault.json");
+  EXPECT_TRUE(append_activity(ActivityAction::VaultLocked, "x").ok());
+  EXPECT_FALSE(fs::exists(data() / kActivityFile));
+}
+
+TEST_F(ActivityLogTest, AnUnreadableLogIsReplacedByAOneEntryLog) {
+  for (const std::string garbage : {"garbage", "{\"salt\":\"\",\"nonce\":\"00\",\"ciphertext\":\"\"}"}) {
+    ASSERT_TRUE(write_file_atomic(data() / kActivityFile, garbage).ok());
+    ASSERT_TRUE(append_activity(ActivityAction::VaultUnlocked, "after garbage").ok());
+    auto log = load_activity();
+    ASSERT_TRUE(log.ok()) << log.error();
+    ASSERT_EQ(log->size(), 1u);
+    EXPECT_EQ((*log)[0].detail, "after garbage");
+  }
+  // Likewise a log that opens but is not a list of entries.
+  seal(kActivityFile, "{\"not\":\"a list\"}");
+  ASSERT_TRUE(append_activity(ActivityAction::VaultUnlocked, "after a map").ok());
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->size(), 1u);
+}
+
+TEST_F(ActivityLogTest, ReadingAcceptsTheArrayFormAndRefusesBadEntries) {
+  seal(kActivityFile,
+       R"([["2024-01-01T00:00:00+00:00","memory_read","r"],)"
+       R"({"detail":"d","action":"profile_updated","timestamp":"t","more":1}])");
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok()) << log.error();
+  ASSERT_EQ(log->size(), 2u);
+  EXPECT_EQ((*log)[0].action, ActivityAction::MemoryRead);
+  EXPECT_EQ((*log)[1].action, ActivityAction::ProfileUpdated);
+  EXPECT_EQ((*log)[1].detail, "d");
+
+  struct Case {
+    std::string text;
+    std::string error_part;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"([{"timestamp":"t","action":"memory_eaten","detail":"d"}])", "unknown variant `memory_eaten`"},
+           {R"([{"timestamp":"t","action":"memory_read"}])", "missing field `detail`"},
+           {R"([{"timestamp":"t","action":"memory_read","detail":"d","detail":"e"}])", "duplicate field"},
+           {R"([{"timestamp":1,"action":"memory_read","detail":"d"}])", "ActivityEntry"},
+           {R"([["t","memory_read"]])", "struct ActivityEntry with 3 elements"},
+       }) {
+    SCOPED_TRACE(c.text);
+    seal(kActivityFile, c.text);
+    auto bad = load_activity();
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().rfind("Activity deserialize: ", 0), 0u) << bad.error();
+    EXPECT_NE(bad.error().find(c.error_part), std::string::npos) << bad.error();
+  }
+  seal(kActivityFile, "[\"\xC0\"]");
+  auto bad = load_activity();
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), "Invalid UTF-8 in activity");
+}
+
+TEST_F(ActivityLogTest, ClearingWritesAnEmptyListOnlyWhileUnlocked) {
+  seed(3);
+  ASSERT_TRUE(clear_activity_log().ok());
+  EXPECT_EQ(plaintext(kActivityFile), "[]");
+
+  seed(2);
+  const std::string sealed = file_bytes(data() / kActivityFile);
+  lock();
+  Status locked = clear_activity_log();
+  ASSERT_FALSE(locked.ok());
+  EXPECT_EQ(locked.error(), "Vault is locked");
+  EXPECT_EQ(file_bytes(data() / kActivityFile), sealed);
+
+  unlock();
+  fs::remove(data() / "vault.json");
+  Status no_record = clear_activity_log();
+  ASSERT_FALSE(no_record.ok());
+  EXPECT_EQ(no_record.error().rfind("Cannot read vault.json: ", 0), 0u) << no_record.error();
+  EXPECT_EQ(file_bytes(data() / kActivityFile), sealed);
+}
+
+}  // namespace
+}  // namespace kw::vault

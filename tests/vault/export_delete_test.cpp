@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "ui/app_shell/remove_me_screen.h"
+#include "vault/activity_log.h"
+#include "vault/export_delete.h"
+#include "vault/memory_store.h"
+#include "vault/stores_fixture.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+using test::StoreFixture;
+
+Memory make_memory(std::string id, MemoryKind kind, std::string updated_at) {
+  Memory m;
+  m.id = std::move(id);
+  m.kind = kind;
+  m.title = "T " + m.id;
+  m.content = json::object();
+  m.created_at = "2024-05-01T09:30:00+00:00";
+  m.updated_at = std::move(updated_at);
+  m.tags = {};
+  m.source = "manual";
+  return m;
+}
+
+// Sets TZ for one scope.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~ScopedTz() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class ExportDeleteTest : public StoreFixture {
+ protected:
+  std::size_t activity_size() {
+    auto log = load_activity();
+    return log.ok() ? log->size() : 0;
+  }
+  std::vector<std::string> remaining_files() {
+    auto files = list_memory_files();
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+// 2024-01-31T20:30:00Z
+const TimePoint kExportTime{std::chrono::seconds(1706733000)};
+
+TEST_F(ExportDeleteTest, ExportWritesEveryMemoryNewestFirstAsPrettyJsonNamedInLocalTime) {
+  ScopedTz tz("<+0545>-05:45");
+  Memory older = make_memory("m_old", MemoryKind::Evidence, "2024-01-01T00:00:00+00:00");
+  older.content = json::parse(R"({"z":[],"a":{}})");
+  older.tags = {"x", "y"};
+  Memory newer = make_memory("m_new", MemoryKind::Snapshot, "2024-02-01T00:00:00+00:00");
+  newer.content = "plain";
+  ASSERT_TRUE(save_memory(older).ok());
+  ASSERT_TRUE(save_memory(newer).ok());
+  const std::size_t entries = activity_size();
+
+  auto path = export_memories(kExportTime);
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(*path, data() / "keepwell_export_20240201_021500.json");
+  EXPECT_EQ(file_bytes(*path),
+            "[\n"
+            "  {\n"
+            "    \"id\": \"m_new\",\n"
+            "    \"kind\": \"snapshot\",\n"
+            "    \"title\": \"T m_new\",\n"
+            "    \"content\": \"plain\",\n"
+            "    \"created_at\": \"2024-05-01T09:30:00+00:00\",\n"
+            "    \"updated_at\": \"2024-02-01T00:00:00+00:00\",\n"
+            "    \"tags\": [],\n"
+            "    \"source\": \"manual\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"id\": \"m_old\",\n"
+            "    \"kind\": \"evidence\",\n"
+            "    \"title\": \"T m_old\",\n"
+            "    \"content\": {\n"
+            "      \"a\": {},\n"
+            "      \"z\": []\n"
+            "    },\n"
+            "    \"created_at\": \"2024-05-01T09:30:00+00:00\",\n"
+            "    \"updated_at\": \"2024-01-01T00:00:00+00:00\",\n"
+            "    \"tags\": [\n"
+            "      \"x\",\n"
+            "      \"y\"\n"
+            "    ],\n"
+            "    \"source\": \"manual\"\n"
+            "  }\n"
+            "]");
+  struct stat st {};
+  ASSERT_EQ(::stat(path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(activity_size(), entries) << "an export records nothing";
+}
+
+TEST_F(ExportDeleteTest, ExportOfAnEmptyVaultIsAnEmptyListAndALockedVaultWritesNothing) {
+  ScopedTz tz("UTC0");
+  auto path = export_memories(kExportTime);
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(path->filename(), "keepwell_export_20240131_203000.json");
+  EXPECT_EQ(file_bytes(*path), "[]");
+  fs::remove(*path);
+
+  lock();
+  auto locked = export_memories(kExportTime);
+  ASSERT_FALSE(locked.ok());
+  EXPECT_EQ(locked.error(), "Vault is locked \xE2\x80\x94 unlock first");
+  EXPECT_FALSE(fs::exists(*path));
+
+  // A folder in the export file's place makes the write fail and stays as it is.
+  unlock();
+  fs::create_directories(*path / "inner");
+  auto blocked = export_memories(kExportTime);
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error().rfind("Write error: ", 0), 0u) << blocked.error();
+  EXPECT_TRUE(fs::is_directory(*path / "inner"));
+}
+
+TEST_F(ExportDeleteTest, DeleteByKindRemovesOnlyThatKindAndRecordsARemoval) {
+  ASSERT_TRUE(save_memory(make_memory("e1", MemoryKind::Evidence, "2024-01-02")).ok());
+  ASSERT_TRUE(save_memory(make_memory("e2", MemoryKind::Evidence, "2024-01-01")).ok());
+  ASSERT_TRUE(save_memory(make_memory("s1", MemoryKind::Snapshot, "2024-01-03")).ok());
+  const std::size_t entries = activity_size();
+
+  // Out-of-range rows do nothing at all.
+  for (int index : {-1, 6}) {
+    records_.clear();
+    ui::on_delete_kind(ui::AppShell(), index);
+    EXPECT_TRUE(records_.empty());
+  }
+  // No memory of the kind: nothing removed, no entry, logged with 0.
+  records_.clear();
+  ui::on_delete_kind(ui::AppShell(), 3);
+  EXPECT_EQ(remaining_files(), (std::vector<std::string>{"e1.enc", "e2.enc", "s1.enc"}));
+  EXPECT_EQ(activity_size(), entries);
+  auto infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].target, "keepwell::ui::app_shell::remove_me_screen");
+  EXPECT_EQ(infos[0].message, "Deleted 0 aspiration memories");
+
+  records_.clear();
+  ui::on_delete_kind(ui::AppShell(), 1);
+  EXPECT_EQ(remaining_files(), std::vector<std::string>{"s1.enc"});
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->size(), entries + 1);
+  EXPECT_EQ(log->back().action, ActivityAction::MemoryDeleted);
+  EXPECT_EQ(log->back().detail, "Bulk deleted 2 evidence memories");
+  infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted 2 evidence memories");
+
+  // While locked nothing is listed, so nothing is removed.
+  lock();
+  records_.clear();
+  ui::on_delete_kind(ui::AppShell(), 4);
+  EXPECT_EQ(remaining_files(), std::vector<std::string>{"s1.enc"});
+  infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted 0 snapshot memories");
+}
+
+TEST_F(ExportDeleteTest, DeleteByKindStopsAtTheFirstFailureAndRecordsNothing) {
+  ASSERT_TRUE(save_memory(make_memory("first", MemoryKind::Evidence, "2024-03-01")).ok());
+  // Listed third: a memory whose file name is taken by a non-empty folder.
+  seal("memories/holder.enc",
+       R"({"id":"blocked","kind":"evidence","title":"T","content":null,"created_at":"c",)"
+       R"("updated_at":"2024-02-01","tags":[],"source":"s"})");
+  fs::create_directories(data() / "memories" / "blocked.enc" / "inner");
+  ASSERT_TRUE(save_memory(make_memory("second", MemoryKind::Evidence, "2024-02-02")).ok());
+  ASSERT_TRUE(save_memory(make_memory("last", MemoryKind::Evidence, "2024-01-01")).ok());
+  const std::size_t entries = activity_size();
+
+  records_.clear();
+  ui::on_delete_kind(ui::AppShell(), 1);
+  EXPECT_FALSE(fs::exists(data() / "memories" / "first.enc"));
+  EXPECT_FALSE(fs::exists(data() / "memories" / "second.enc"));
+  EXPECT_TRUE(fs::exists(data() / "memories" / "last.enc"));
+  EXPECT_TRUE(fs::exists(data() / "memories" / "holder.enc"));
+  EXPECT_EQ(activity_size(), entries);
+  // The folder itself is listed as a damaged memory file; the failure is the handler's warning.
+  std::vector<std::string> handler_warnings;
+  for (const auto& r : records_at(log::Level::Warn)) {
+    if (r.target == ui::kRemoveMeLogTarget) handler_warnings.push_back(r.message);
+  }
+  ASSERT_EQ(handler_warnings.size(), 1u);
+  EXPECT_EQ(handler_warnings[0].rfind("delete_by_kind(evidence) failed: Delete error: ", 0), 0u)
+      << handler_warnings[0];
+  EXPECT_TRUE(records_at(log::Level::Info).empty());
+}
+
+TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndStopsAtTheFirstFailure) {
+  for (const char* id : {"a", "b", "c", "d"}) {
+    ASSERT_TRUE(save_memory(make_memory(id, MemoryKind::Reflection, "2024")).ok());
+  }
+  fs::create_directories(data() / "memories" / "wall.enc" / "inner");
+  const std::size_t entries = activity_size();
+
+  // The removal order is the folder's enumeration order: work out which files come first.
+  const auto order = list_memory_files();
+  const auto wall = std::find(order.begin(), order.end(), "wall.enc");
+  ASSERT_NE(wall, order.end());
+
+  records_.clear();
+  ui::on_delete_all_memories(ui::AppShell());
+  for (auto it = order.begin(); it != order.end(); ++it) {
+    EXPECT_EQ(fs::exists(data() / "memories" / *it), it >= wall) << *it;
+  }
+  EXPECT_EQ(activity_size(), entries);
+  auto warns = records_at(log::Level::Warn);
+  ASSERT_EQ(warns.size(), 1u);
+  EXPECT_EQ(warns[0].message.rfind("delete_all failed: Delete error: ", 0), 0u) << warns[0].message;
+
+  // Locked, with the folder gone: every file goes, the entry cannot be written.
+  fs::remove_all(data() / "memories" / "wall.enc");
+  lock();
+  records_.clear();
+  ui::on_delete_all_memories(ui::AppShell());
+  EXPECT_TRUE(list_memory_files().empty());
+  const std::size_t left = static_cast<std::size_t>(wall - order.begin());
+  auto infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted all " + std::to_string(order.size() - 1 - left) + " memories");
+  unlock();
+  EXPECT_EQ(activity_size(), entries);
+
+  // Nothing to delete: no entry, logged with 0.
+  records_.clear();
+  ui::on_delete_all_memories(ui::AppShell());
+  EXPECT_EQ(activity_size(), entries);
+  infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted all 0 memories");
+
+  // And with files while unlocked, the entry counts the listed files.
+  ASSERT_TRUE(save_memory(make_memory("z", MemoryKind::Reflection, "2024")).ok());
+  ui::on_delete_all_memories(ui::AppShell());
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->back().detail, "Deleted all 1 memories");
+}
+
+TEST_F(ExportDeleteTest, DeletingOneMemoryNamesWhatWentWrong) {
+  ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2024")).ok());
+  ASSERT_TRUE(delete_memory_file("one").ok());
+  EXPECT_FALSE(fs::exists(data() / "memories" / "one.enc"));
+  Status again = delete_memory_file("one");
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error(), "Memory not found: one");
+  fs::create_directories(data() / "memories" / "dir.enc" / "x");
+  Status folder = delete_memory_file("dir");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().rfind("Delete error: ", 0), 0u) << folder.error();
+}
+
+}  // namespace
+}  // namespace kw::vault

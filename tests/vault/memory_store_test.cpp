@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "vault/activity_log.h"
+#include "vault/export_delete.h"
+#include "vault/memory_store.h"
+#include "vault/stores_fixture.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+using test::StoreFixture;
+
+Memory make_memory(std::string id, MemoryKind kind, std::string updated_at,
+                   std::string title = "A title") {
+  Memory m;
+  m.id = std::move(id);
+  m.kind = kind;
+  m.title = std::move(title);
+  m.content = json{{"description", "words"}};
+  m.created_at = "2024-05-01T09:30:00+00:00";
+  m.updated_at = std::move(updated_at);
+  m.tags = {"t1"};
+  m.source = "manual";
+  return m;
+}
+
+std::vector<std::string> ids_of(const std::vector<Memory>& ms) {
+  std::vector<std::string> ids;
+  for (const auto& m : ms) ids.push_back(m.id);
+  return ids;
+}
+
+class MemoryStoreTest : public StoreFixture {};
+
+TEST_F(MemoryStoreTest, SavedFileHoldsCompactMemoryWithSortedContentKeysAndLoadsBack) {
+  Memory m;
+  m.id = "mem_1714555800000_123456";
+  m.kind = MemoryKind::Reflection;
+  m.title = "Tea \"at\" noon";
+  m.content = json::parse(R"({"b":1,"a":{"d":true,"c":null},"\u00e9":"x","list":[3,"y"]})");
+  m.created_at = "2024-05-01T09:30:00+00:00";
+  m.updated_at = "2024-05-02T10:00:00.500+00:00";
+  m.tags = {"one", "two"};
+  m.source = "manual";
+  ASSERT_TRUE(save_memory(m).ok());
+
+  EXPECT_EQ(plaintext("memories/mem_1714555800000_123456.enc"),
+            "{\"id\":\"mem_1714555800000_123456\",\"kind\":\"reflection\","
+            "\"title\":\"Tea \\\"at\\\" noon\","
+            "\"content\":{\"a\":{\"c\":null,\"d\":true},\"b\":1,\"list\":[3,\"y\"],\"\xC3\xA9\":\"x\"},"
+            "\"created_at\":\"2024-05-01T09:30:00+00:00\","
+            "\"updated_at\":\"2024-05-02T10:00:00.500+00:00\","
+            "\"tags\":[\"one\",\"two\"],\"source\":\"manual\"}");
+
+  auto back = load_memory(m.id);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->id, m.id);
+  EXPECT_EQ(back->kind, MemoryKind::Reflection);
+  EXPECT_EQ(back->title, m.title);
+  EXPECT_EQ(back->content, m.content);
+  EXPECT_EQ(back->tags, m.tags);
+  EXPECT_EQ(back->source, "manual");
+  EXPECT_EQ(back->updated_at, m.updated_at);
+
+  // Every save records itself, the replacement of an existing memory included.
+  m.title = "Edited";
+  ASSERT_TRUE(save_memory(m).ok());
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok()) << log.error();
+  ASSERT_EQ(log->size(), 2u);
+  EXPECT_EQ((*log)[0].detail, "Stored: Tea \"at\" noon");
+  EXPECT_EQ((*log)[1].action, ActivityAction::MemoryStored);
+  EXPECT_EQ((*log)[1].detail, "Stored: Edited");
+  EXPECT_EQ(ids_of(list_memories()), std::vector<std::string>{m.id});
+}
+
+TEST_F(MemoryStoreTest, ReadingIsStrictAboutFieldsButIgnoresUnknownKeys) {
+  const std::string base =
+      R"("id":"m","title":"T","content":null,"created_at":"c","updated_at":"u","tags":[],"source":"s")";
+  struct Case {
+    std::string text;
+    bool loads;
+    std::string error_part;
+  };
+  const std::vector<Case> cases = {
+      {"{\"kind\":\"snapshot\"," + base + ",\"extra\":{\"x\":1}}", true, ""},
+      {R"(["m","evidence","T",{"k":[1]},"c","u",["a"],"s"])", true, ""},
+      {"{\"kind\":\"Snapshot\"," + base + "}", false, "unknown variant `Snapshot`"},
+      {"{\"kind\":7," + base + "}", false, "variant identifier"},
+      {R"({"id":"m","kind":"evidence","title":"T","content":1,"created_at":"c","updated_at":"u","tags":[]})",
+       false, "missing field `source`"},
+      {"{\"kind\":\"evidence\"," + base + ",\"title\":\"again\"}", false, "duplicate field `title`"},
+      {"{\"kind\":\"evidence\"," + base + "} x", false, ""},
+      {R"({"id":"m","kind":"evidence","title":"T","content":1,"created_at":"c","updated_at":"u","tags":[2],"source":"s"})",
+       false, "tags"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    seal("memories/m.enc", cases[i].text);
+    auto m = load_memory("m");
+    EXPECT_EQ(m.ok(), cases[i].loads) << (m.ok() ? "" : m.error());
+    if (!m.ok()) {
+      EXPECT_EQ(m.error().rfind("Deserialize error: ", 0), 0u) << m.error();
+      EXPECT_NE(m.error().find(cases[i].error_part), std::string::npos) << m.error();
+    }
+  }
+
+  // An unknown key is not written back by the next save.
+  seal("memories/m.enc", "{\"kind\":\"snapshot\"," + base + ",\"extra\":{\"x\":1}}");
+  auto m = load_memory("m");
+  ASSERT_TRUE(m.ok());
+  ASSERT_TRUE(save_memory(*m).ok());
+  EXPECT_EQ(plaintext("memories/m.enc").find("extra"), std::string::npos);
+
+  // Plaintext that is not UTF-8.
+  seal("memories/m.enc", std::string("{\"id\":\"\xFF\"}"));
+  auto bad = load_memory("m");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), "Invalid UTF-8 in decrypted memory");
+}
+
+TEST_F(MemoryStoreTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouched) {
+  // Files just outside the memories folder that a crafted id would reach.
+  const fs::path sentinel = data() / "sentinel.enc";
+  const fs::path sentinel_home = data().parent_path() / "sentinel.enc";
+  ASSERT_TRUE(write_file_atomic(sentinel, "keep").ok());
+  ASSERT_TRUE(write_file_atomic(sentinel_home, "keep").ok());
+  ASSERT_TRUE(create_dirs_private(data() / "memories").ok());
+
+  const std::vector<std::string> bad_ids = {
+      "", ".", "..", "...", "../sentinel", "../../sentinel", "..\\sentinel", "a/b", "a\\b",
+      "c:sentinel", std::string("a\0b", 3), "line\nbreak", "tab\there", "del\x7F"};
+  for (const auto& id : bad_ids) {
+    SCOPED_TRACE(testing::PrintToString(id));
+    Memory m = make_memory(id, MemoryKind::Evidence, "2024-06-01T00:00:00+00:00");
+    Status saved = save_memory(m);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().find("Invalid memory id"), std::string::npos) << saved.error();
+    auto loaded = load_memory(id);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), saved.error());
+    Status deleted = delete_memory_file(id);
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error(), saved.error());
+  }
+  EXPECT_EQ(file_bytes(sentinel), "keep");
+  EXPECT_EQ(file_bytes(sentinel_home), "keep");
+  EXPECT_TRUE(fs::is_empty(data() / "memories"));
+  EXPECT_FALSE(load_activity().ok()) << "a refused save records nothing";
+
+  // A stored memory whose own id climbs out of the folder: deleting its kind must not follow it.
+  seal("memories/planted.enc",
+       R"({"id":"../sentinel","kind":"evidence","title":"T","content":null,"created_at":"c",)"
+       R"("updated_at":"u","tags":[],"source":"s"})");
+  ASSERT_EQ(list_memories().size(), 1u);
+  auto removed = delete_memories_of_kind(MemoryKind::Evidence);
+  ASSERT_TRUE(removed.ok()) << removed.error();
+  EXPECT_EQ(*removed, 0u);
+  EXPECT_EQ(file_bytes(sentinel), "keep");
+  EXPECT_TRUE(fs::exists(data() / "memories" / "planted.enc"));
+  auto warns = records_at(log::Level::Warn);
+  ASSERT_EQ(warns.size(), 1u);
+  EXPECT_NE(warns[0].message.find("../sentinel"), std::string::npos) << warns[0].message;
+}
+
+TEST_F(MemoryStoreTest, AnIdEndingInEncIsListedLoadedAndDeletedUnderItsOwnName) {
+  ASSERT_TRUE(save_memory(make_memory("notes.enc", MemoryKind::Snapshot, "2024-06-01")).ok());
+  EXPECT_TRUE(fs::exists(data() / "memories" / "notes.enc.enc"));
+  EXPECT_EQ(list_memory_files(), std::vector<std::string>{"notes.enc.enc"});
+  EXPECT_EQ(ids_of(list_memories()), std::vector<std::string>{"notes.enc"});
+  EXPECT_TRUE(records_at(log::Level::Warn).empty());
+  ASSERT_TRUE(delete_memory_file("notes.enc").ok());
+  EXPECT_TRUE(list_memory_files().empty());
+}
+
+TEST_F(MemoryStoreTest, ListingIsNewestFirstStableAndSkipsDamagedFilesWithOneWarningEach) {
+  EXPECT_TRUE(list_memories().empty()) << "no memories folder yet";
+  EXPECT_TRUE(count_memories_by_kind().empty());
+
+  const std::string same = "2024-06-01T12:00:00+00:00";
+  for (const char* id : {"e1", "e2", "e3", "e4"}) {
+    ASSERT_TRUE(save_memory(make_memory(id, MemoryKind::Evidence, same)).ok());
+  }
+  ASSERT_TRUE(save_memory(make_memory("new", MemoryKind::Snapshot, "2024-06-01T12:00:00.5+00:00")).ok());
+  ASSERT_TRUE(save_memory(make_memory("old", MemoryKind::Snapshot, "2024-06-01T12:00:00")).ok());
+  ASSERT_TRUE(save_memory(make_memory("older", MemoryKind::Aspiration, "2023")).ok());
+  // Not memory files: another extension case, a backup name, and an entry without a name stem.
+  ASSERT_TRUE(write_file_atomic(data() / "memories" / "x.ENC", "junk").ok());
+  ASSERT_TRUE(write_file_atomic(data() / "memories" / "e1.enc.bak", "junk").ok());
+  // A memory file that holds garbage.
+  ASSERT_TRUE(write_file_atomic(data() / "memories" / "junk.enc", "not an envelope").ok());
+
+  // Equal timestamps keep the folder's enumeration order.
+  std::vector<std::string> enumerated;
+  for (const auto& f : list_memory_files()) {
+    if (f[0] == 'e') enumerated.push_back(memory_id_of_file(f));
+  }
+  ASSERT_EQ(enumerated.size(), 4u);
+  std::vector<std::string> expected = {"new"};
+  expected.insert(expected.end(), enumerated.begin(), enumerated.end());
+  // "...00+00:00" sorts after "...00" (a prefix is the smaller) and "...00.5" after both.
+  expected.push_back("old");
+  expected.push_back("older");
+
+  records_.clear();
+  auto listed = list_memories();
+  EXPECT_EQ(ids_of(listed), expected);
+  auto warns = records_at(log::Level::Warn);
+  ASSERT_EQ(warns.size(), 1u);
+  EXPECT_EQ(warns[0].target, "keepwell::vault::memory");
+  EXPECT_EQ(warns[0].message.rfind("Skip corrupt memory junk.enc: Invalid envelope memories/junk.enc", 0), 0u)
+      << warns[0].message;
+  EXPECT_TRUE(fs::exists(data() / "memories" / "junk.enc")) << "a damaged file stays on disk";
+
+  auto counts = count_memories_by_kind();
+  EXPECT_EQ(counts, (std::map<std::string, std::size_t>{{"aspiration", 1}, {"evidence", 4}, {"snapshot", 2}}));
+}
+
+TEST_F(MemoryStoreTest, LockedVaultRefusesSaveAndLoadAndListsNothingQuietly) {
+  ASSERT_TRUE(save_memory(make_memory("kept", MemoryKind::Evidence, "2024")).ok());
+  ASSERT_TRUE(write_file_atomic(data() / "memories" / "junk.enc", "garbage").ok());
+  lock();
+  records_.clear();
+  Status saved = save_memory(make_memory("other", MemoryKind::Evidence, "2024"));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Vault is locked");
+  EXPECT_FALSE(fs::exists(data() / "memories" / "other.enc"));
+  auto loaded = load_memory("kept");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), "Vault is locked");
+  EXPECT_TRUE(list_memories().empty());
+  EXPECT_TRUE(count_memories_by_kind().empty());
+  EXPECT_TRUE(records_.empty());
+  EXPECT_EQ(list_memory_files().size(), 2u) << "the file names need no key";
+}
+
+TEST_F(MemoryStoreTest, MissingFileNamesItInTheError) {
+  auto loaded = load_memory("absent");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().rfind("Cannot read memories/absent.enc: ", 0), 0u) << loaded.error();
+}
+
+}  // namespace
+}  // namespace kw::vault
