@@ -1,0 +1,161 @@
+#include "ui/app_shell/memory_rows.h"
+
+#include <array>
+#include <optional>
+
+#include "i18n/i18n.h"
+#include "ui/app_shell/shell_helpers.h"
+
+namespace kw::ui {
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A text value that is not blank, trimmed.
+std::optional<std::string> non_blank_text(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  std::string trimmed = trim_white_space(value.get_ref<const std::string&>());
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+std::string summary_of_object(const json& content) {
+  static constexpr std::array<const char*, 6> kPreferred = {"description", "summary", "text",
+                                                            "why",         "notes",   "detail"};
+  for (const char* key : kPreferred) {
+    auto it = content.find(key);
+    if (it == content.end()) continue;
+    if (auto text = non_blank_text(*it)) return *text;
+  }
+
+  if (auto it = content.find("categories"); it != content.end() && it->is_array()) {
+    std::vector<std::string> labels;
+    for (const json& e : *it) {
+      if (!e.is_object()) continue;
+      auto label = e.find("label");
+      if (label != e.end() && label->is_string()) labels.push_back(label->get<std::string>());
+    }
+    if (!labels.empty()) return join_texts(labels, " \u2022 ");
+  }
+
+  if (auto it = content.find("courses");
+      it != content.end() && it->is_array() && !it->empty() && it->front().is_object()) {
+    const json& first = it->front();
+    auto part = [&](const char* key) {
+      auto f = first.find(key);
+      return f != first.end() && f->is_string() ? f->get<std::string>() : std::string();
+    };
+    std::string line = trim_white_space(part("course_code") + " " + part("course_title"));
+    if (!line.empty()) return line;
+  }
+
+  // kw::json keeps object keys in byte order, so iteration is the required key order.
+  for (const auto& [key, value] : content.items()) {
+    (void)key;
+    if (auto text = non_blank_text(value)) return *text;
+    if (value.is_array()) {
+      std::string joined = join_texts(first_strings(value, 3), ", ");
+      if (!joined.empty()) return joined;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view kind_icon(vault::MemoryKind kind) {
+  switch (kind) {
+    case vault::MemoryKind::Achievement: return "🏆";
+    case vault::MemoryKind::Evidence: return "📎";
+    case vault::MemoryKind::Reflection: return "💭";
+    case vault::MemoryKind::Aspiration: return "🎯";
+    case vault::MemoryKind::Snapshot: return "📸";
+    case vault::MemoryKind::Connection: return "🔗";
+  }
+  return "";
+}
+
+std::string kind_display_name(vault::MemoryKind kind) {
+  return i18n::tr("ui.kind." + std::string(vault::kind_name(kind)));
+}
+
+std::string memory_content_summary(const json& content) {
+  if (content.is_string()) return content.get<std::string>();
+  if (content.is_object()) return summary_of_object(content);
+  return {};
+}
+
+MemoryRow memory_row(const vault::Memory& memory) {
+  MemoryRow row;
+  row.icon = q(kind_icon(memory.kind));
+  row.item_id = q(memory.id);
+  row.meta = q(kind_display_name(memory.kind) + " \u2022 " + memory.source + " \u2022 " +
+               date_prefix(memory.updated_at));
+  row.summary = q(memory_content_summary(memory.content));
+  row.tag_text = q(join_texts(memory.tags, ", "));
+  row.title = q(memory.title);
+  return row;
+}
+
+std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
+  std::vector<MemoryRow> rows;
+  const bool all = filter == "all";
+  for (const vault::Memory& m : memories) {
+    if (!all && vault::kind_name(m.kind) != filter) continue;
+    rows.push_back(memory_row(m));
+  }
+  return rows;
+}
+
+std::vector<MemoryRow> memories_rows(std::string_view filter) {
+  return memories_rows(vault::list_memories(), filter);
+}
+
+std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
+  std::string label;
+  std::size_t count = 0;
+  if (filter == "all") {
+    label = i18n::tr("ui.memories.all_title");
+    count = memories.size();
+  } else {
+    for (const vault::Memory& m : memories) {
+      if (vault::kind_name(m.kind) == filter) ++count;
+    }
+    label = vault::kind_from_name(filter)
+                ? i18n::tr("ui.memories.option_" + std::string(filter))
+                : i18n::tr("ui.memories.all_title");
+  }
+  return label + " (" + std::to_string(count) + ")";
+}
+
+std::string memories_list_title_text(std::string_view filter) {
+  return memories_list_title_text(vault::list_memories(), filter);
+}
+
+std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories) {
+  constexpr std::size_t kRecent = 5;
+  std::vector<MemoryRow> rows;
+  for (std::size_t i = 0; i < memories.size() && i < kRecent; ++i) {
+    const vault::Memory& m = memories[i];
+    MemoryRow row;
+    row.icon = q(kind_icon(m.kind));
+    row.item_id = q(m.id);
+    row.meta = q(kind_display_name(m.kind) + " - " + m.updated_at);
+    row.tag_text = q(join_texts(m.tags, ", "));
+    row.title = q(m.title);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void apply_memory_list(const AppShell& shell) {
+  if (!shell.alive()) return;
+  const std::string filter = shell.get_memories_filter().toStdString();
+  const std::vector<vault::Memory> memories = vault::list_memories();
+  shell.set_memory_rows(memories_rows(memories, filter));
+  shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
+}
+
+}  // namespace kw::ui
