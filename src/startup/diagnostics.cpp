@@ -12,7 +12,7 @@
 #include "common/strict_json.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "startup/white_space.h"
+#include "common/text.h"
 
 namespace kw::startup {
 namespace {

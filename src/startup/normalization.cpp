@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "common/files.h"
-#include "startup/white_space.h"
+#include "common/text.h"
 
 namespace kw::startup {
 namespace {

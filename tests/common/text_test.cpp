@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+
+namespace kw {
+namespace {
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"  abc\t\n", "abc"},
+      {"\xC2\xA0" "a b" "\xE3\x80\x80", "a b"},   // no-break space, ideographic space
+      {"\xE2\x80\xA8x\xC2\x85", "x"},              // line separator, next line
+      {"\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},   // zero-width space is not white space
+      {" \xFF ", "\xFF"},                          // invalid bytes are never white space
+      {"\xE3\x80", "\xE3\x80"},                    // truncated character stays
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+  }
+  EXPECT_TRUE(is_blank("\xE2\x80\x83 \r\n"));
+  EXPECT_FALSE(is_blank(" . "));
+}
+
+TEST(Utf8CharAt, DecodesOrRefuses) {
+  std::uint32_t cp = 0;
+  EXPECT_EQ(utf8_char_at("\xF0\x9F\x98\x80", 0, &cp), 4u);
+  EXPECT_EQ(cp, 0x1F600u);
+  EXPECT_EQ(utf8_char_at("\xC0\x80", 0, &cp), 0u);      // overlong
+  EXPECT_EQ(utf8_char_at("\xED\xA0\x80", 0, &cp), 0u);  // surrogate
+  EXPECT_EQ(utf8_char_at("a", 1, &cp), 0u);             // past the end
+}
+
+}  // namespace
+}  // namespace kw
