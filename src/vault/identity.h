@@ -1,0 +1,32 @@
+#pragma once
+// Vault identity: creating a vault from a passphrase, unlocking it, locking it and destroying
+// it. A vault is vault.json with vault_test.enc (the vault id sealed under the vault key) in
+// the data folder; it is open while the session key holds the key. Log events carry the target
+// "keepwell::vault::identity". The passphrase is never logged, stored or returned in a text.
+
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace kw::vault {
+
+inline constexpr char kIdentityLogTarget[] = "keepwell::vault::identity";
+inline constexpr char kVaultTestFile[] = "vault_test.enc";
+
+// The submitted passphrase without white space at either end (every character with the
+// Unicode White_Space property). Text that is not UTF-8 is trimmed of ASCII white space only.
+std::string trim_passphrase(std::string_view passphrase);
+
+// Each takes the trimmed passphrase. On success the key is held (the vault is unlocked).
+Status create_vault(std::string_view passphrase);
+Status unlock_vault(std::string_view passphrase);
+// Records "Vault locked" while the key is still held, then wipes and drops the key.
+void lock_vault();
+// Removes the data folder with everything in it, then locks. A failure ("Destroy failed: ...")
+// keeps the key; what was removed before it stays removed. Where the data folder is the
+// resource folder only the vault's own files go; where it is a symbolic link the folder it
+// points at is emptied and the link stays.
+Status destroy_all();
+
+}  // namespace kw::vault

@@ -1,0 +1,206 @@
+#include "vault/inbox.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "common/file_id.h"
+#include "common/files.h"
+#include "common/time.h"
+#include "decision/fault.h"
+#include "platform/paths.h"
+#include "vault/activity_log.h"
+#include "vault/data_files.h"
+#include "vault/session_key.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kNotUtf8[] = "stream did not contain valid UTF-8";
+constexpr char kQuarantineSuffix[] = ".bad-json.fault";
+
+const std::vector<std::string>& item_fields() {
+  static const std::vector<std::string> fields = {"id",      "source_app", "title",       "kind",
+                                                  "content", "tags",       "published_at"};
+  return fields;
+}
+
+void report(std::string_view code, std::string detail) {
+  decision::report_fault(decision::make_fault(code, std::move(detail)));
+}
+
+bool is_item_file(const fs::path& p) { return p.extension() == ".json"; }
+
+// The whole file as UTF-8 text; regular files of bounded size only (a FIFO or a device never
+// blocks the read, a huge file is refused before it is read).
+Result<std::string> read_item_text(const fs::path& path) {
+  auto bytes = read_file(path, kMaxInboxItemBytes);
+  if (!bytes.ok()) return err(bytes.error());
+  if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
+  return std::move(bytes).value();
+}
+
+std::string quote_json(std::string_view text) {
+  return json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+Status check_item_id(std::string_view id) {
+  if (is_safe_file_id(id)) return {};
+  return err("Invalid inbox item id " + quote_json(id) + ": not a plain file name");
+}
+
+fs::path item_path(std::string_view id) { return inbox_dir() / (std::string(id) + ".json"); }
+
+// An item may update a memory it brought in before, but never one that came from elsewhere
+// (another application, or one the owner wrote).
+Status check_replacement(const InboxItem& item) {
+  if (Status s = check_memory_id(item.id); !s.ok()) return s;
+  std::error_code ec;
+  const fs::path file = data_folder() / memory_file_name(item.id);
+  if (!fs::exists(fs::symlink_status(file, ec))) return {};
+  auto existing = load_memory(item.id);
+  if (!existing.ok()) {
+    return err("Memory " + quote_json(item.id) + " already exists and cannot be read (" +
+               existing.error() + "); not replaced");
+  }
+  if (existing->source != item.source_app) {
+    return err("Memory " + quote_json(item.id) + " already exists from another source (" +
+               quote_json(existing->source) + "); not replaced");
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path inbox_dir() {
+  fs::path base = platform::local_app_data();
+  if (base.empty()) base = data_folder();
+  return base / "Lodestar" / "inbox";
+}
+
+Status ensure_inbox_dir() {
+  const fs::path dir = inbox_dir();
+  if (Status s = create_dirs_private(dir); !s.ok()) {
+    return err("Cannot create inbox dir " + dir.string() + ": " + s.error());
+  }
+  return {};
+}
+
+std::size_t count_inbox() {
+  const fs::path dir = inbox_dir();
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    report("KW_INBOX_COUNT_WARNING",
+           "Inbox directory scan failed at " + dir.string() + ": " + os_error_text(ec.value()));
+    return 0;
+  }
+  std::size_t count = 0;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (is_item_file(it->path())) ++count;
+  }
+  return count;
+}
+
+Result<InboxItem> read_inbox_item(std::string_view text) {
+  auto doc = parse_strict(text);
+  if (!doc.ok()) return err(doc.error());
+  RecordReader r(*doc, "InboxItem", item_fields());
+  InboxItem item;
+  item.id = r.str("id");
+  item.source_app = r.str("source_app");
+  item.title = r.str("title");
+  item.kind = r.str("kind");
+  item.content = r.any("content");
+  item.tags = r.str_list("tags");
+  item.published_at = r.str("published_at");
+  if (!r.ok()) return err(r.error());
+  return item;
+}
+
+std::string quarantine_name(const fs::path& item_file) {
+  std::string stem = item_file.filename().stem().string();
+  if (stem.empty() || !is_valid_utf8(stem)) stem = "inbox-item";
+  return stem + kQuarantineSuffix;
+}
+
+Result<std::vector<InboxItem>> scan_inbox() {
+  if (Status s = ensure_inbox_dir(); !s.ok()) return err(s.error());
+  const fs::path dir = inbox_dir();
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return err("Read inbox dir: " + os_error_text(ec.value()));
+  std::vector<fs::path> files;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (is_item_file(it->path())) files.push_back(it->path());
+  }
+
+  std::vector<InboxItem> items;
+  for (const auto& path : files) {
+    auto text = read_item_text(path);
+    if (!text.ok()) {
+      report("KW_INBOX_READ_WARNING",
+             "Inbox read failed at " + path.string() + ": " + text.error());
+      continue;
+    }
+    auto item = read_inbox_item(*text);
+    if (item.ok()) {
+      items.push_back(std::move(item).value());
+      continue;
+    }
+    const fs::path target = dir / quarantine_name(path);
+    // The outcome is not checked: a file that stays is parsed, moved and reported again at the
+    // next scan.
+    (void)std::rename(path.c_str(), target.c_str());
+    report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
+                                    ". Quarantined at " + target.string() + ".");
+  }
+  // Byte order of the UTF-8 texts: std::string compares as unsigned char.
+  std::stable_sort(items.begin(), items.end(), [](const InboxItem& a, const InboxItem& b) {
+    return a.published_at < b.published_at;
+  });
+  return items;
+}
+
+Memory memory_from_item(const InboxItem& item, std::string updated_at) {
+  Memory m;
+  m.id = item.id;
+  m.kind = kind_from_name(item.kind).value_or(MemoryKind::Achievement);
+  m.title = item.title;
+  m.content = item.content;
+  m.created_at = item.published_at;
+  m.updated_at = std::move(updated_at);
+  m.tags = item.tags;
+  m.source = item.source_app;
+  return m;
+}
+
+Result<std::string> import_inbox_item(std::string_view id) {
+  if (Status s = check_item_id(id); !s.ok()) return err(s.error());
+  const fs::path file = item_path(id);
+  auto text = read_item_text(file);
+  if (!text.ok()) return err("Read inbox item: " + text.error());
+  auto item = read_inbox_item(*text);
+  if (!item.ok()) return err("Parse inbox item: " + item.error());
+
+  // A locked vault answers with the save's own text before anything is looked at.
+  if (auto key = session_key(); !key.ok()) return err(key.error());
+  if (Status s = check_replacement(*item); !s.ok()) return err(s.error());
+  if (Status s = save_memory(memory_from_item(*item, rfc3339_utc(now_utc()))); !s.ok()) {
+    return err(s.error());
+  }
+  (void)::unlink(file.c_str());
+  (void)append_activity(ActivityAction::MemoryStored,
+                        activity_detail::accepted_inbox_item(item->title, item->source_app));
+  return item->id;
+}
+
+}  // namespace kw::vault

@@ -1,0 +1,58 @@
+#pragma once
+// The inbox folder shared with the sibling applications: one JSON file per item, named after
+// the item's id. Nothing enters the vault until the owner accepts an item; a rejected item's
+// file is deleted, and a file that does not parse is moved aside ("{stem}.bad-json.fault") so
+// it is never read again. The system never writes an item file.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "common/strict_json.h"
+#include "vault/memory_store.h"
+
+namespace kw::vault {
+
+// Item files are small; anything larger is not read (reported like any unreadable file).
+inline constexpr std::uint64_t kMaxInboxItemBytes = std::uint64_t{8} << 20;
+
+struct InboxItem {
+  std::string id;
+  std::string source_app;
+  std::string title;
+  std::string kind;
+  json content;  // any JSON value, null included
+  std::vector<std::string> tags;
+  std::string published_at;
+};
+
+// LOCALAPPDATA's "Lodestar/inbox" (see platform::local_app_data), else "Lodestar/inbox" in the
+// data folder. Worked out afresh at every call.
+std::filesystem::path inbox_dir();
+// Creates the folder and its missing parents: "Cannot create inbox dir {path}: {cause}".
+Status ensure_inbox_dir();
+// The number of entries whose extension is exactly "json", without reading them. A folder that
+// cannot be listed is reported (KW_INBOX_COUNT_WARNING) and counts 0.
+std::size_t count_inbox();
+// Every item file that reads and parses, oldest published_at first (byte order, stable). A file
+// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse is
+// quarantined and reported (KW_INBOX_BAD_JSON).
+Result<std::vector<InboxItem>> scan_inbox();
+// Strict read of one item (object or seven-element array form); the error is the JSON reader's.
+Result<InboxItem> read_inbox_item(std::string_view text);
+// The quarantine name of an item file: its stem followed by ".bad-json.fault" ("inbox-item" as
+// the stem when the name has no UTF-8 stem).
+std::string quarantine_name(const std::filesystem::path& item_file);
+// The memory an item becomes: the item's id, title, content and tags, its kind by exact name
+// (any other as achievement), published_at as created_at, source_app as source.
+Memory memory_from_item(const InboxItem& item, std::string updated_at);
+// Imports "{id}.json" of the inbox folder into the memories and deletes the file; returns the
+// stored id. An id that is not a plain file name is refused before any file is touched, and an
+// item whose id names a memory that came from elsewhere does not replace it.
+Result<std::string> import_inbox_item(std::string_view id);
+
+}  // namespace kw::vault
