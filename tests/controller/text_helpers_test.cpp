@@ -112,10 +112,5 @@ TEST(SplitCommaList, DropsBlankPartsAndTrims) {
   EXPECT_TRUE(split_comma_list(" , ,").empty());
 }
 
-TEST(TrimWhiteSpace, UsesUnicodeWhiteSpace) {
-  EXPECT_EQ(trim_white_space("\u2003\t hi there \u3000\n"), "hi there");
-  EXPECT_EQ(trim_white_space("\u200Bzero\u200B"), "\u200Bzero\u200B");  // not white space
-}
-
 }  // namespace
 }  // namespace kw::ui

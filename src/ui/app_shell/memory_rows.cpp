@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "common/text.h"
 #include "i18n/i18n.h"
 #include "ui/app_shell/shell_helpers.h"
 
@@ -14,7 +15,7 @@ QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<q
 // A text value that is not blank, trimmed.
 std::optional<std::string> non_blank_text(const json& value) {
   if (!value.is_string()) return std::nullopt;
-  std::string trimmed = trim_white_space(value.get_ref<const std::string&>());
+  std::string trimmed(trim_white_space(value.get_ref<const std::string&>()));
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
@@ -45,7 +46,7 @@ std::string summary_of_object(const json& content) {
       auto f = first.find(key);
       return f != first.end() && f->is_string() ? f->get<std::string>() : std::string();
     };
-    std::string line = trim_white_space(part("course_code") + " " + part("course_title"));
+    std::string line(trim_white_space(part("course_code") + " " + part("course_title")));
     if (!line.empty()) return line;
   }
 
@@ -76,7 +77,8 @@ std::string_view kind_icon(vault::MemoryKind kind) {
 }
 
 std::string kind_display_name(vault::MemoryKind kind) {
-  return i18n::tr("ui.kind." + std::string(vault::kind_name(kind)));
+  const std::string key = "ui.kind." + std::string(vault::kind_name(kind));
+  return i18n::tr(key);
 }
 
 std::string memory_content_summary(const json& content) {
@@ -123,9 +125,10 @@ std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
     for (const vault::Memory& m : memories) {
       if (vault::kind_name(m.kind) == filter) ++count;
     }
-    label = vault::kind_from_name(filter)
-                ? i18n::tr("ui.memories.option_" + std::string(filter))
-                : i18n::tr("ui.memories.all_title");
+    const std::string key = vault::kind_from_name(filter)
+                                ? "ui.memories.option_" + std::string(filter)
+                                : std::string("ui.memories.all_title");
+    label = i18n::tr(key);
   }
   return label + " (" + std::to_string(count) + ")";
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/text.h"
+
 namespace kw::ui {
 namespace {
 
@@ -10,29 +12,12 @@ bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // Decodes the code point starting at `i`; `len` receives its length in bytes. A byte that
 // starts no valid sequence is taken alone as U+FFFD.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const std::size_t n = s.size();
-  const unsigned char c = b(i);
-  *len = 1;
-  if (c < 0x80) return c;
-  std::size_t need = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1, cp = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2, cp = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3, cp = c & 0x07, min = 0x10000;
-  } else {
+  std::uint32_t cp = 0;
+  *len = utf8_char_at(s, i, &cp);
+  if (*len == 0) {
+    *len = 1;
     return 0xFFFD;
   }
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= n || !is_continuation(b(i + k))) return 0xFFFD;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  *len = need + 1;
   return cp;
 }
 
@@ -57,16 +42,6 @@ std::vector<std::string_view> words_of(std::string_view text) {
 }
 
 }  // namespace
-
-bool is_white_space(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
 
 std::size_t scalar_count(std::string_view text) {
   std::size_t count = 0;
@@ -94,13 +69,14 @@ std::string truncate_preview(std::string_view text) {
   return out;
 }
 
-std::string date_prefix(std::string_view text) {
-  constexpr std::size_t kDateBytes = 10;
-  if (text.size() <= kDateBytes) return std::string(text);
-  std::size_t cut = kDateBytes;
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t cut = max_bytes;
   while (cut > 0 && is_continuation(static_cast<unsigned char>(text[cut]))) --cut;
   return std::string(text.substr(0, cut));
 }
+
+std::string date_prefix(std::string_view text) { return utf8_prefix(text, 10); }
 
 std::string initials_of(std::string_view name) {
   std::string out;
@@ -130,7 +106,7 @@ std::vector<std::string> split_comma_list(std::string_view text) {
   while (start <= text.size()) {
     std::size_t comma = text.find(',', start);
     if (comma == std::string_view::npos) comma = text.size();
-    std::string part = trim_white_space(text.substr(start, comma - start));
+    std::string part(trim_white_space(text.substr(start, comma - start)));
     if (!part.empty()) out.push_back(std::move(part));
     start = comma + 1;
   }
@@ -159,23 +135,6 @@ json field_or_null(const json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);
   return it == object.end() ? json(nullptr) : *it;
-}
-
-std::string trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t len = 1;
-    if (!is_white_space(decode_at(text, begin, &len))) break;
-    begin += len;
-  }
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < text.size();) {
-    std::size_t len = 1;
-    const char32_t c = decode_at(text, i, &len);
-    i += len;
-    if (!is_white_space(c)) end = i;
-  }
-  return std::string(text.substr(begin, end - begin));
 }
 
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {

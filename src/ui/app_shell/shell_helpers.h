@@ -23,6 +23,10 @@ std::string truncate_preview(std::string_view text);
 // would fall inside a multi-byte character ends before that character.
 std::string date_prefix(std::string_view text);
 
+// At most `max_bytes` bytes of the text; a cut that would fall inside a multi-byte character
+// ends before that character.
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+
 // The upper-cased first character of each of the first two words (split at Unicode white
 // space), concatenated; "" when the name has no word. Upper-casing is the full mapping, so one
 // character may give more than one.
@@ -43,12 +47,6 @@ std::optional<std::string> first_json_string(const json& list);
 
 // The field's value, or JSON null when the value is no object or the field is missing.
 json field_or_null(const json& object, std::string_view key);
-
-// The text without Unicode white space at either end.
-std::string trim_white_space(std::string_view text);
-
-// True for a code point of the Unicode White_Space property.
-bool is_white_space(char32_t c);
 
 // The parts joined with the separator.
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
