@@ -11,8 +11,14 @@
 namespace kw::app {
 namespace {
 
+app::RuntimeOptions workers(unsigned n) {
+  app::RuntimeOptions o;
+  o.worker_count = n;
+  return o;
+}
+
 TEST(AsyncRuntime, RunsWorkOnWorkersThatTheCallerWaitsFor) {
-  auto rt = AsyncRuntime::build({.worker_count = 3});
+  auto rt = AsyncRuntime::build(workers(3));
   ASSERT_TRUE(rt.ok());
   EXPECT_EQ((*rt)->worker_count(), 3u);
   const auto main_id = std::this_thread::get_id();
@@ -33,7 +39,7 @@ TEST(AsyncRuntime, DefaultIsOneWorkerPerLogicalProcessor) {
 }
 
 TEST(AsyncRuntime, WhatTheWorkThrowsReachesTheWaiter) {
-  auto rt = AsyncRuntime::build({.worker_count = 1});
+  auto rt = AsyncRuntime::build(workers(1));
   ASSERT_TRUE(rt.ok());
   EXPECT_THROW((*rt)->block_on([]() -> int { throw std::runtime_error("boom"); }),
                std::runtime_error);
@@ -42,7 +48,7 @@ TEST(AsyncRuntime, WhatTheWorkThrowsReachesTheWaiter) {
 }
 
 TEST(AsyncRuntime, ShutdownFinishesQueuedWorkAndJoins) {
-  auto rt = AsyncRuntime::build({.worker_count = 2});
+  auto rt = AsyncRuntime::build(workers(2));
   ASSERT_TRUE(rt.ok());
   std::atomic<int> done{0};
   for (int i = 0; i < 20; ++i) {
@@ -73,7 +79,7 @@ TEST(AsyncRuntime, BuildFailsWhenAWorkerCannotStart) {
 
 TEST(AsyncRuntime, CurrentIsWhatTheEntryInstalled) {
   EXPECT_EQ(AsyncRuntime::current(), nullptr);
-  auto rt = AsyncRuntime::build({.worker_count = 1});
+  auto rt = AsyncRuntime::build(workers(1));
   ASSERT_TRUE(rt.ok());
   AsyncRuntime::set_current(rt->get());
   EXPECT_EQ(AsyncRuntime::current(), rt->get());

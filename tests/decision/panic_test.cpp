@@ -13,6 +13,12 @@
 namespace kw::decision {
 namespace {
 
+app::RuntimeOptions workers(unsigned n) {
+  app::RuntimeOptions o;
+  o.worker_count = n;
+  return o;
+}
+
 class Panics : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,7 +123,7 @@ TEST_F(Panics, HookRunsOnTheThreadThatPanics) {
     hook_threads.push_back(std::this_thread::get_id());
     panic_hook(info);
   });
-  auto rt = app::AsyncRuntime::build({.worker_count = 2});
+  auto rt = app::AsyncRuntime::build(workers(2));
   ASSERT_TRUE(rt.ok());
   std::thread::id worker;
   auto caught = catch_panic([&] {

@@ -60,7 +60,11 @@ std::filesystem::path source_dir() { return KW_SOURCE_DIR; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Headless and deterministic: offscreen windows, software rendering, plain log lines.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("QT_QUICK_BACKEND", "software", 0);
+  ::setenv("NO_COLOR", "1", 1);
+  ::setenv("LANG", "C.UTF-8", 1);
   // A private runtime folder for Qt, made once for the process.
   auto runtime = kw::test::make_temp("kwtest-runtime-");
   ::chmod(runtime.c_str(), 0700);

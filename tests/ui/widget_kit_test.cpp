@@ -257,7 +257,9 @@ TEST(PageHeader, ShowsItsBodyAndActionOnlyWithTheirTexts) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(body != nullptr, std::string(c.body) != "");
     EXPECT_EQ(button != nullptr, std::string(c.action_label) != "");
-    if (body) EXPECT_EQ(body->property("text").toString(), QString::fromUtf8(c.body));
+    if (body) {
+      EXPECT_EQ(body->property("text").toString(), QString::fromUtf8(c.body));
+    }
     if (button) {
       EXPECT_EQ(button->property("text").toString(), QString::fromUtf8(c.action_label));
       EXPECT_EQ(button->width(), 130);
