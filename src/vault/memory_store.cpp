@@ -1,7 +1,5 @@
 #include "vault/memory_store.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +9,7 @@
 #include "common/log.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/memory_reader.h"
 #include "vault/session_key.h"
 
 namespace kw::vault {
@@ -20,12 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 6> kKindNames = {
     "achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"};
-
-const std::vector<std::string>& memory_fields() {
-  static const std::vector<std::string> fields = {"id",         "kind",       "title", "content",
-                                                  "created_at", "updated_at", "tags",  "source"};
-  return fields;
-}
 
 // JSON text of a string (quoted and escaped); throws on text that is not UTF-8.
 void append_string(std::string& out, std::string_view s) {
@@ -40,19 +33,6 @@ std::string strip_json_tag(std::string what) {
   return what;
 }
 
-Result<MemoryKind> read_kind(const json& v) {
-  if (!v.is_string()) {
-    return err("invalid type: " + describe_json(v) + ", expected variant identifier");
-  }
-  const auto& name = v.get_ref<const std::string&>();
-  if (auto k = kind_from_name(name)) return *k;
-  std::string expected;
-  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
-    expected += (i ? ", `" : "`") + std::string(kKindNames[i]) + "`";
-  }
-  return err("unknown variant `" + name + "`, expected one of " + expected);
-}
-
 Result<Memory> load_with_key(const VaultKey& key, std::string_view id) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   auto env = read_envelope(memory_file_name(id));
@@ -60,7 +40,7 @@ Result<Memory> load_with_key(const VaultKey& key, std::string_view id) {
   auto plain = decrypt_envelope(key, *env);
   if (!plain.ok()) return err(plain.error());
   std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
-  if (!is_valid_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
+  if (!detail::is_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
   auto memory = memory_from_json(text);
   if (!memory.ok()) return err("Deserialize error: " + memory.error());
   return std::move(memory).value();
@@ -123,27 +103,8 @@ ordered_json memory_to_document(const Memory& m) {
 }
 
 Result<Memory> memory_from_json(std::string_view text) {
-  auto doc = parse_strict(text);
-  if (!doc.ok()) return err(doc.error());
-  RecordReader r(*doc, "Memory", memory_fields());
-  Memory m;
-  m.id = r.str("id");
-  if (const json* k = r.raw("kind")) {
-    auto kind = read_kind(*k);
-    if (!kind.ok()) {
-      r.fail(kind.error());
-    } else {
-      m.kind = *kind;
-    }
-  }
-  m.title = r.str("title");
-  if (const json* c = r.raw("content")) m.content = std::move(const_cast<json&>(*c));
-  m.created_at = r.str("created_at");
-  m.updated_at = r.str("updated_at");
-  m.tags = r.str_list("tags");
-  m.source = r.str("source");
-  if (!r.ok()) return err(r.error());
-  return m;
+  if (auto direct = detail::read_memory_direct(text)) return std::move(*direct);
+  return detail::read_memory_full(text);
 }
 
 Status check_memory_id(std::string_view id) {
@@ -217,11 +178,17 @@ std::vector<Memory> list_memories() {
     }
     out.push_back(std::move(m).value());
   }
-  // Byte-wise on the UTF-8 texts: std::string compares as unsigned char.
-  std::stable_sort(out.begin(), out.end(), [](const Memory& a, const Memory& b) {
-    return a.updated_at > b.updated_at;
+  // Newest first, byte-wise on the UTF-8 texts (std::string compares as unsigned char), stable
+  // so that equal times keep the folder's order. Indices are sorted, then each memory moves once.
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) {
+    return out[a].updated_at > out[b].updated_at;
   });
-  return out;
+  std::vector<Memory> sorted;
+  sorted.reserve(out.size());
+  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
+  return sorted;
 }
 
 std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories) {
