@@ -1,0 +1,521 @@
+// The inbox folder: where it is, counting, scanning with quarantine, reading items, and the
+// accept, accept-all and reject handlers raised through a loaded AppShell.
+#include "vault/inbox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QMetaObject>
+#include <QVariantList>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/time.h"
+#include "support/qml_harness.h"
+#include "support/test_env.h"
+#include "ui/app_shell/inbox_screen.h"
+#include "ui/app_shell/refresh.h"
+#include "vault/activity_log.h"
+#include "vault/memory_store.h"
+#include "vault/stores_fixture.h"
+
+namespace kw::vault {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fault {
+  std::string code;
+  std::string detail;
+};
+
+std::string item_text(const std::string& id, const std::string& published_at,
+                      const std::string& source = "Tidemark", const std::string& kind = "evidence",
+                      const std::string& title = "") {
+  ordered_json j = ordered_json::object();
+  j["id"] = id;
+  j["source_app"] = source;
+  j["title"] = title.empty() ? "Title " + id : title;
+  j["kind"] = kind;
+  j["content"] = {{"summary", "Passed"}, {"b", 1}, {"a", nullptr}};
+  j["tags"] = {"one", "two"};
+  j["published_at"] = published_at;
+  return j.dump();
+}
+
+class InboxTest : public test::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    names_.emplace();
+    previous_refresh_ = ui::set_refresh_hook([this](const ui::AppShell&) { ++refreshes_; });
+  }
+  void TearDown() override {
+    ui::set_refresh_hook(previous_refresh_);
+    harness_.reset();
+    names_.reset();
+    StoreFixture::TearDown();
+  }
+
+  // The window, with the three callbacks connected the way the application registers them.
+  void open_window() {
+    harness_ = std::make_unique<test::QmlHarness>("AppShell");
+    ASSERT_TRUE(harness_->loaded()) << harness_->errors().toStdString();
+    shell_ = ui::AppShell(harness_->root());
+    shell_.on("accept_inbox_item", [this](const QVariantList& a) {
+      ui::on_accept_inbox_item(shell_, a.at(0).toString());
+    });
+    shell_.on("accept_all_inbox", [this](const QVariantList&) { ui::on_accept_all_inbox(shell_); });
+    shell_.on("reject_inbox_item", [this](const QVariantList& a) {
+      ui::on_reject_inbox_item(shell_, a.at(0).toString());
+    });
+    select(2, "selected");
+  }
+  void select(int index, const QString& id) {
+    shell_.set_inbox_selected_index(index);
+    shell_.set_inbox_selected_id(id);
+  }
+  bool selection_cleared() {
+    return shell_.get_inbox_selected_index() == -1 && shell_.get_inbox_selected_id().isEmpty();
+  }
+  void raise(const char* callback, const QString& id) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(harness_->root(), callback, Q_ARG(QString, id)));
+  }
+  void raise(const char* callback) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(harness_->root(), callback));
+  }
+
+  static fs::path inbox() { return inbox_dir(); }
+  static void write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static void write_item(const std::string& name, const std::string& bytes) {
+    write(inbox() / name, bytes);
+  }
+
+  std::vector<Fault> faults(const std::string& code = "") const {
+    std::vector<Fault> out;
+    for (const auto& r : records_) {
+      if (r.target != "keepwell::decision") continue;
+      Fault f;
+      for (const auto& field : r.fields) {
+        if (field.name == "code") f.code = field.value;
+        if (field.name == "detail") f.detail = field.value;
+      }
+      EXPECT_EQ(r.level, log::Level::Warn);
+      EXPECT_EQ(r.message, "Keepwell advisory");
+      if (code.empty() || f.code == code) out.push_back(f);
+    }
+    return out;
+  }
+
+  std::vector<std::string> activity() {
+    std::vector<std::string> out;
+    auto log = load_activity();
+    if (!log.ok()) return {"<" + log.error() + ">"};
+    for (const auto& e : *log) out.push_back(std::string(action_name(e.action)) + " " + e.detail);
+    return out;
+  }
+
+  std::optional<test::FailOnWindowNameError> names_;
+  std::unique_ptr<test::QmlHarness> harness_;
+  ui::AppShell shell_;
+  int refreshes_ = 0;
+  ui::RefreshHook previous_refresh_;
+};
+
+TEST_F(InboxTest, TheFolderFollowsTheEnvironment) {
+  const fs::path root = test::temp_root();
+  EXPECT_EQ(inbox_dir(), root / "localappdata" / "Lodestar" / "inbox");
+  ::unsetenv("LOCALAPPDATA");
+  EXPECT_EQ(inbox_dir(), root / "xdg-data" / "Lodestar" / "inbox");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(inbox_dir(), root / "home" / ".local" / "share" / "Lodestar" / "inbox");
+  ::unsetenv("HOME");
+  EXPECT_EQ(inbox_dir(), root / "home" / ".keepwell" / "Lodestar" / "inbox");
+  ::unsetenv("USERPROFILE");
+  EXPECT_EQ(inbox_dir(), fs::path("data") / "Lodestar" / "inbox");
+
+  ASSERT_TRUE(ensure_inbox_dir().ok());
+  EXPECT_TRUE(fs::is_directory(test::work_dir() / "data" / "Lodestar" / "inbox"));
+}
+
+TEST_F(InboxTest, CountingTakesTheJsonEntriesWithoutReadingThem) {
+  EXPECT_EQ(count_inbox(), 0u);  // no folder yet: reported
+  auto warnings = faults("KW_INBOX_COUNT_WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].detail.rfind("Inbox directory scan failed at " + inbox().string() + ": ", 0),
+            0u)
+      << warnings[0].detail;
+  EXPECT_FALSE(fs::exists(inbox()));  // counting does not create it
+
+  ASSERT_TRUE(ensure_inbox_dir().ok());
+  EXPECT_EQ(count_inbox(), 0u);
+  for (const char* name : {"a.json", "b.json", "garbage.json", "UPPER.JSON", "noext", ".json",
+                           "x.bad-json.fault", "a.json.bak"}) {
+    write_item(name, "not even json");
+  }
+  fs::create_directory(inbox() / "folder.json");
+  EXPECT_EQ(count_inbox(), 4u);
+  EXPECT_EQ(faults("KW_INBOX_COUNT_WARNING").size(), 1u);
+}
+
+TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBeRead) {
+  write_item("later.json", item_text("later", "2024-03-01T00:00:00+00:00"));
+  write_item("array.json", R"(["array","Stagelink","Arr","snapshot",null,[],"2024-01-01"])");
+  write_item("undated.json", item_text("undated", ""));
+  write_item("UPPER.JSON", item_text("upper", "2020"));
+  write_item("noext", item_text("noext", "2020"));
+
+  const std::string valid = item_text("v", "2020");
+  struct Bad {
+    const char* name;
+    std::string text;
+    const char* cause;  // a part of the reader's message
+  };
+  const std::vector<Bad> bad = {
+      {"missing_tags.json",
+       R"({"id":"m","source_app":"s","title":"t","kind":"k","content":1,"published_at":""})",
+       "missing field `tags` in struct InboxItem"},
+      {"duplicate.json",
+       R"({"id":"d","id":"e","source_app":"s","title":"t","kind":"k","content":1,"tags":[],"published_at":""})",
+       "duplicate field `id`"},
+      {"bom.json", "\xEF\xBB\xBF" + valid, ""},
+      {"trailing.json", valid + " x", ""},
+      {"null_tags.json",
+       R"({"id":"n","source_app":"s","title":"t","kind":"k","content":1,"tags":null,"published_at":""})",
+       "struct InboxItem"},
+      {"number_tag.json",
+       R"({"id":"n","source_app":"s","title":"t","kind":"k","content":1,"tags":[1],"published_at":""})",
+       "struct InboxItem"},
+      {"number_title.json",
+       R"({"id":"n","source_app":"s","title":5,"kind":"k","content":1,"tags":[],"published_at":""})",
+       "struct InboxItem"},
+      {"short_array.json", R"(["a","b"])", "struct InboxItem with 7 elements"},
+      {"deep.json", std::string(200000, '['), ""},
+      {"empty.json", "", ""},
+  };
+  for (const auto& b : bad) write_item(b.name, b.text);
+  write_item("duplicate.bad-json.fault", "an older quarantined file");
+
+  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound.
+  write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
+  fs::create_directory(inbox() / "folder.json");
+  ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
+  {
+    std::ofstream(inbox() / "huge.json").close();
+    fs::resize_file(inbox() / "huge.json", kMaxInboxItemBytes + 1);
+  }
+
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  std::vector<std::string> ids;
+  for (const auto& i : *items) ids.push_back(i.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"undated", "array", "later"}));
+  EXPECT_TRUE(items->at(1).content.is_null());
+
+  auto quarantined = faults("KW_INBOX_BAD_JSON");
+  ASSERT_EQ(quarantined.size(), bad.size());
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.name);
+    const fs::path from = inbox() / b.name;
+    const fs::path to = inbox() / (fs::path(b.name).stem().string() + ".bad-json.fault");
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_TRUE(fs::exists(to));
+    bool reported = false;
+    for (const auto& f : quarantined) {
+      const std::string head = "Bad inbox JSON in " + from.string() + ": ";
+      const std::string tail = ". Quarantined at " + to.string() + ".";
+      if (f.detail.rfind(head, 0) != 0) continue;
+      reported = true;
+      EXPECT_TRUE(f.detail.ends_with(tail)) << f.detail;
+      EXPECT_NE(f.detail.find(b.cause), std::string::npos) << f.detail;
+    }
+    EXPECT_TRUE(reported);
+  }
+  EXPECT_NE(file_bytes(inbox() / "duplicate.bad-json.fault").find("\"e\""), std::string::npos);
+
+  auto unreadable = faults("KW_INBOX_READ_WARNING");
+  ASSERT_EQ(unreadable.size(), 4u);
+  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "huge.json"}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(inbox() / name))) << name;
+    bool reported = false;
+    for (const auto& f : unreadable) {
+      reported |= f.detail.rfind("Inbox read failed at " + (inbox() / name).string() + ": ", 0) == 0;
+    }
+    EXPECT_TRUE(reported) << name;
+  }
+
+  // The next scan no longer sees the quarantined files; the unreadable ones are reported again.
+  records_.clear();
+  items = scan_inbox();
+  ASSERT_TRUE(items.ok());
+  EXPECT_EQ(items->size(), 3u);
+  EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 0u);
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 4u);
+}
+
+TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
+  const std::vector<std::pair<std::string, std::string>> dated = {
+      {"p1", "2024-02"}, {"p2", "2024-02"}, {"p3", "2024-02-01"}, {"p4", "2024-01"},
+      {"p5", "2024-02"}, {"p6", ""},        {"p7", "2024-02"}};
+  for (const auto& [id, at] : dated) write_item(id + ".json", item_text(id, at));
+  std::vector<std::string> enumerated;
+  for (const auto& e : fs::directory_iterator(inbox())) enumerated.push_back(e.path().stem().string());
+
+  std::vector<std::string> ties;
+  for (const auto& id : enumerated) {
+    if (id != "p3" && id != "p4" && id != "p6") ties.push_back(id);
+  }
+  std::vector<std::string> expected = {"p6", "p4"};
+  expected.insert(expected.end(), ties.begin(), ties.end());
+  expected.push_back("p3");  // "2024-02" is a prefix of "2024-02-01", so it is smaller
+
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok());
+  std::vector<std::string> ids;
+  for (const auto& i : *items) ids.push_back(i.id);
+  EXPECT_EQ(ids, expected);
+}
+
+TEST(InboxItems, QuarantineNamesDropTheLastExtension) {
+  EXPECT_EQ(quarantine_name("in/x.json"), "x.bad-json.fault");
+  EXPECT_EQ(quarantine_name("in/a.b.json"), "a.b.bad-json.fault");
+  EXPECT_EQ(quarantine_name("in/..json"), "..bad-json.fault");
+  EXPECT_EQ(quarantine_name(std::string("in/\xFF\xFE.json")), "inbox-item.bad-json.fault");
+}
+
+TEST(InboxItems, KindsMapByExactNameAndEverythingElseIsAnAchievement) {
+  const std::vector<std::pair<std::string, MemoryKind>> cases = {
+      {"achievement", MemoryKind::Achievement}, {"evidence", MemoryKind::Evidence},
+      {"reflection", MemoryKind::Reflection},   {"aspiration", MemoryKind::Aspiration},
+      {"snapshot", MemoryKind::Snapshot},       {"connection", MemoryKind::Connection},
+      {"Snapshot", MemoryKind::Achievement},    {"EVIDENCE", MemoryKind::Achievement},
+      {"badge", MemoryKind::Achievement},       {"", MemoryKind::Achievement},
+  };
+  for (const auto& [kind, expected] : cases) {
+    auto item = read_inbox_item(item_text("k", "2024", "App", kind));
+    ASSERT_TRUE(item.ok()) << item.error();
+    EXPECT_EQ(memory_from_item(*item, "now").kind, expected) << kind;
+  }
+}
+
+TEST_F(InboxTest, AcceptingStoresTheItemUnderItsOwnIdAndRemovesTheFile) {
+  open_window();
+  // The file's name and the id written inside differ: the memory takes the inside id.
+  write_item("outer.json",
+             item_text("inner", "2023-12-31T23:59:59+00:00", "Tidemark", "reflection", "Kept"));
+  const std::string before = rfc3339_utc(now_utc());
+  raise("accept_inbox_item", "outer");
+
+  EXPECT_TRUE(faults().empty());
+  EXPECT_FALSE(fs::exists(inbox() / "outer.json"));
+  auto m = load_memory("inner");
+  ASSERT_TRUE(m.ok()) << m.error();
+  EXPECT_EQ(m->kind, MemoryKind::Reflection);
+  EXPECT_EQ(m->title, "Kept");
+  EXPECT_EQ(m->content, json::parse(R"({"a":null,"b":1,"summary":"Passed"})"));
+  EXPECT_EQ(m->tags, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(m->source, "Tidemark");
+  EXPECT_EQ(m->created_at, "2023-12-31T23:59:59+00:00");
+  EXPECT_GE(m->updated_at.substr(0, 19), before.substr(0, 19));
+  EXPECT_TRUE(m->updated_at.ends_with("+00:00"));
+  EXPECT_EQ(activity(), (std::vector<std::string>{"memory_stored Stored: Kept",
+                                                  "memory_stored Accepted inbox item 'Kept' from Tidemark"}));
+  EXPECT_TRUE(selection_cleared());
+  EXPECT_EQ(refreshes_, 1);
+}
+
+TEST_F(InboxTest, AFailedAcceptIsReportedAndChangesNothing) {
+  open_window();
+  Memory own;
+  own.id = "mine";
+  own.title = "Written by hand";
+  own.content = json::object();
+  own.source = "manual";
+  ASSERT_TRUE(save_memory(own).ok());
+
+  struct Case {
+    const char* name;
+    std::string file;      // the inbox file written for the case ("" for none)
+    std::string text;
+    std::string accept;    // the id raised
+    std::string expected;  // the detail, or its start when it ends in ": "
+    bool locked = false;
+  };
+  const std::vector<Case> cases = {
+      {"locked", "a.json", item_text("a", "2024"), "a", "Vault is locked", true},
+      {"no such file", "", "", "gone", "Read inbox item: "},
+      {"does not parse", "b.json", "{\"id\":\"b\"}", "b", "Parse inbox item: "},
+      {"names a memory from elsewhere", "mine.json", item_text("mine", "2024", "Tidemark"), "mine",
+       "Memory \"mine\" already exists from another source (\"manual\"); not replaced"},
+      {"inside id escapes", "c.json", item_text("../../escape", "2024"), "c",
+       "Invalid memory id \"../../escape\": not a plain file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_.clear();
+    if (!c.file.empty()) write_item(c.file, c.text);
+    const auto log_before = activity();
+    if (c.locked) lock();
+    raise("accept_inbox_item", QString::fromStdString(c.accept));
+    if (c.locked) unlock();
+
+    auto reported = faults("KW_INBOX_ACCEPT_WARNING");
+    ASSERT_EQ(reported.size(), 1u);
+    if (c.expected.ends_with(": ")) {
+      EXPECT_EQ(reported[0].detail.rfind(c.expected, 0), 0u) << reported[0].detail;
+    } else {
+      EXPECT_EQ(reported[0].detail, c.expected);
+    }
+    if (!c.file.empty()) {
+      EXPECT_TRUE(fs::exists(inbox() / c.file));
+    }
+    EXPECT_EQ(activity(), log_before);
+    EXPECT_EQ(shell_.get_inbox_selected_index(), 2);
+    EXPECT_EQ(shell_.get_inbox_selected_id(), "selected");
+    EXPECT_EQ(refreshes_, 0);
+  }
+  EXPECT_EQ(load_memory("mine")->title, "Written by hand");
+  EXPECT_EQ(list_memory_files(), std::vector<std::string>{"mine.enc"});
+  EXPECT_FALSE(fs::exists(test::temp_root() / "escape.enc"));
+}
+
+TEST_F(InboxTest, ReacceptingFromTheSameSourceUpdatesTheMemory) {
+  write_item("again.json", item_text("again", "2024-01-01", "Tidemark", "evidence", "First"));
+  ASSERT_TRUE(import_inbox_item("again").ok());
+  write_item("again.json", item_text("again", "2024-02-01", "Tidemark", "evidence", "Second"));
+  auto id = import_inbox_item("again");
+  ASSERT_TRUE(id.ok()) << id.error();
+  EXPECT_EQ(*id, "again");
+  EXPECT_EQ(load_memory("again")->title, "Second");
+  EXPECT_EQ(load_memory("again")->created_at, "2024-02-01");
+  EXPECT_FALSE(fs::exists(inbox() / "again.json"));
+  EXPECT_EQ(activity().size(), 4u);
+}
+
+TEST_F(InboxTest, RejectingDeletesTheFileAndRecordsIt) {
+  open_window();
+  write_item("r1.json", item_text("r1", "2024"));
+  write_item("r2.json", "not json at all");  // its content does not matter
+  raise("reject_inbox_item", "r1");
+  EXPECT_FALSE(fs::exists(inbox() / "r1.json"));
+  EXPECT_EQ(activity(), std::vector<std::string>{"memory_stored Rejected inbox item 'r1'"});
+  EXPECT_TRUE(selection_cleared());
+  EXPECT_EQ(refreshes_, 1);
+
+  // While locked the file goes and no entry is written.
+  lock();
+  raise("reject_inbox_item", "r2");
+  unlock();
+  EXPECT_FALSE(fs::exists(inbox() / "r2.json"));
+  EXPECT_EQ(activity().size(), 1u);
+  EXPECT_EQ(refreshes_, 2);
+
+  // A file another program deleted first: reported, the window stays.
+  select(1, "r3");
+  raise("reject_inbox_item", "r3");
+  auto reported = faults("KW_INBOX_REJECT_WARNING");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].detail.rfind("Delete inbox item: No such file or directory", 0), 0u)
+      << reported[0].detail;
+  EXPECT_EQ(shell_.get_inbox_selected_index(), 1);
+  EXPECT_EQ(refreshes_, 2);
+
+  // Once the window is gone the handlers do nothing.
+  write_item("r4.json", item_text("r4", "2024"));
+  ui::on_reject_inbox_item(ui::AppShell(), "r4");
+  ui::on_accept_inbox_item(ui::AppShell(), "r4");
+  EXPECT_TRUE(fs::exists(inbox() / "r4.json"));
+}
+
+TEST_F(InboxTest, AcceptAllGoesOnAfterAFailingItem) {
+  open_window();
+  Memory own;
+  own.id = "taken";
+  own.title = "Mine";
+  own.content = json::object();
+  own.source = "manual";
+  ASSERT_TRUE(save_memory(own).ok());
+  write_item("first.json", item_text("first", "2024-01", "Tidemark", "evidence", "First"));
+  write_item("taken.json", item_text("taken", "2024-02", "Tidemark", "evidence", "Taken"));
+  write_item("third.json", item_text("third", "2024-03", "Visage", "snapshot", "Third"));
+  write_item("broken.json", "{");
+  const auto log_before = activity();
+
+  raise("accept_all_inbox");
+  auto failed = faults("KW_INBOX_ACCEPT_WARNING");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].detail.rfind("Failed to accept inbox item taken: Memory \"taken\" already", 0),
+            0u)
+      << failed[0].detail;
+  EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 1u);
+  auto log = activity();
+  std::vector<std::string> added(log.begin() + static_cast<long>(log_before.size()), log.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"memory_stored Stored: First",
+                                             "memory_stored Accepted inbox item 'First' from Tidemark",
+                                             "memory_stored Stored: Third",
+                                             "memory_stored Accepted inbox item 'Third' from Visage"}));
+  EXPECT_TRUE(fs::exists(inbox() / "taken.json"));
+  EXPECT_FALSE(fs::exists(inbox() / "first.json"));
+  EXPECT_TRUE(selection_cleared());
+  EXPECT_EQ(refreshes_, 1);
+
+  // A scan that fails stops everything.
+  records_.clear();
+  select(2, "selected");
+  const fs::path blocker = test::temp_root() / "not_a_folder";
+  write(blocker, "x");
+  ::setenv("LOCALAPPDATA", blocker.c_str(), 1);
+  raise("accept_all_inbox");
+  auto scan = faults("KW_INBOX_ACCEPT_ALL_WARNING");
+  ASSERT_EQ(scan.size(), 1u);
+  EXPECT_EQ(scan[0].detail.rfind("Cannot create inbox dir " + (blocker / "Lodestar" / "inbox").string() + ": ", 0),
+            0u)
+      << scan[0].detail;
+  EXPECT_EQ(shell_.get_inbox_selected_index(), 2);
+  EXPECT_EQ(refreshes_, 1);
+}
+
+TEST_F(InboxTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouched) {
+  open_window();
+  // Files that a traversing id would reach.
+  const fs::path sentinel = inbox().parent_path() / "sentinel.json";
+  write(sentinel, item_text("sentinel", "2024"));
+  write(test::temp_root() / "top.json", item_text("top", "2024"));
+  write_item("a\\b.json", item_text("a\\b", "2024"));
+
+  const std::vector<std::string> ids = {"../sentinel", "../../../top", "..", ".", "...",
+                                        "a/b",         "..\\sentinel", "a\\b", "c:d", "",
+                                        std::string("x\ny"), std::string("nul\0x", 5)};
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id);
+    records_.clear();
+    raise("accept_inbox_item", QString::fromStdString(id));
+    raise("reject_inbox_item", QString::fromStdString(id));
+    auto accepted = faults("KW_INBOX_ACCEPT_WARNING");
+    auto rejected = faults("KW_INBOX_REJECT_WARNING");
+    ASSERT_EQ(accepted.size(), 1u);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_NE(accepted[0].detail.find("not a plain file name"), std::string::npos);
+    EXPECT_EQ(rejected[0].detail.rfind("Delete inbox item: invalid inbox item id ", 0), 0u)
+        << rejected[0].detail;
+  }
+  EXPECT_TRUE(fs::exists(sentinel));
+  EXPECT_TRUE(fs::exists(test::temp_root() / "top.json"));
+  EXPECT_TRUE(fs::exists(inbox() / "a\\b.json"));
+  EXPECT_TRUE(list_memory_files().empty());
+  EXPECT_FALSE(fs::exists(data() / "activity.enc"));
+  EXPECT_EQ(refreshes_, 0);
+}
+
+}  // namespace
+}  // namespace kw::vault
