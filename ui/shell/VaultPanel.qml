@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls
+
+// The card of the gate screen through which the owner creates or unlocks the vault: title,
+// explanation, passphrase and confirm inputs, the primary button and the message line. The
+// card is 420 wide, 304 high in create mode and 260 otherwise; hidden rows keep their place.
+// The primary button raises `submit` with the passphrase as typed; Enter in an input raises
+// nothing.
+Item {
+    id: panel
+
+    property string runtime_title
+    property string runtime_detail
+    property string runtime_message
+    property string passphrase_label
+    property string confirm_passphrase_label
+    property string primary_action_label
+    property bool show_passphrase
+    property bool needs_vault
+    property bool show_primary_action
+    property alias passphrase_input: passphrase_field.text
+    property alias confirm_input: confirm_field.text
+
+    signal submit(string passphrase)
+
+    width: 420
+    height: needs_vault ? 304 : 260
+
+    // Inner column: padding 28, spacing 14, six cells. Every cell starts at its natural height;
+    // height left over is shared equally, a shortfall is taken from the inputs and the button
+    // (the texts keep their natural heights).
+    readonly property var cell_heights: {
+        const natural = [title_text.implicitHeight, detail_text.implicitHeight,
+                         passphrase_field.implicitHeight, confirm_field.implicitHeight,
+                         primary_button.implicitHeight, message_text.implicitHeight]
+        const minimum = [natural[0], natural[1], 20, 20, 20, natural[5]]
+        const avail = height - 2 * 28 - 5 * 14
+        let sizes = natural.slice()
+        let diff = avail - natural.reduce((a, b) => a + b, 0)
+        if (diff >= 0) {
+            return sizes.map(h => h + diff / sizes.length)
+        }
+        // Shrink the cells that can, equally, each no lower than its minimum.
+        for (let round = 0; round < 6 && diff < -0.001; ++round) {
+            const open = sizes.map((h, i) => h > minimum[i] + 0.001 ? i : -1).filter(i => i >= 0)
+            if (open.length === 0) break
+            const share = diff / open.length
+            for (const i of open) {
+                const next = Math.max(minimum[i], sizes[i] + share)
+                diff -= next - sizes[i]
+                sizes[i] = next
+            }
+        }
+        return sizes
+    }
+    function cell_y(index) {
+        let y = 28
+        for (let i = 0; i < index; ++i) y += cell_heights[i] + 14
+        return y
+    }
+
+    // Gold glow of radius 28 around the card, fading outwards (translucent rings).
+    Repeater {
+        model: 7
+        delegate: Rectangle {
+            required property int index
+            readonly property real spread: (index + 1) * 4
+            x: -spread; y: -spread
+            width: panel.width + 2 * spread
+            height: panel.height + 2 * spread
+            radius: 16 + spread
+            color: "#08C9A84C"
+            z: -1
+        }
+    }
+
+    Rectangle {
+        objectName: "vault_card"
+        anchors.fill: parent
+        color: "#141820"
+        radius: 16
+        border.width: 1
+        border.color: "#C9A84C"
+    }
+
+    Text {
+        id: title_text
+        objectName: "vault_title"
+        x: 28; width: 364
+        y: panel.cell_y(0); height: panel.cell_heights[0]
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: panel.runtime_title
+        textFormat: Text.PlainText
+        font.pixelSize: 20
+        font.weight: 700
+        color: "#F0C040"
+    }
+
+    Text {
+        id: detail_text
+        objectName: "vault_detail"
+        x: 28; width: 364
+        y: panel.cell_y(1); height: panel.cell_heights[1]
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        text: panel.runtime_detail
+        textFormat: Text.PlainText
+        font.pixelSize: 13
+        color: "#A09070"
+    }
+
+    PassphraseField {
+        id: passphrase_field
+        objectName: "passphrase_field"
+        x: 28; width: 364
+        y: panel.cell_y(2); height: panel.cell_heights[2]
+        label: panel.passphrase_label
+        visible: panel.show_passphrase
+        enabled: panel.show_passphrase
+    }
+
+    PassphraseField {
+        id: confirm_field
+        objectName: "confirm_field"
+        x: 28; width: 364
+        y: panel.cell_y(3); height: panel.cell_heights[3]
+        label: panel.confirm_passphrase_label
+        visible: panel.needs_vault
+        enabled: panel.needs_vault
+    }
+
+    // Primary-action row: the button at its preferred width, centred in the 364.
+    Item {
+        x: 28; width: 364
+        y: panel.cell_y(4); height: panel.cell_heights[4]
+
+        Button {
+            id: primary_button
+            objectName: "primary_button"
+            x: Math.round((parent.width - width) / 2)
+            height: parent.height
+            implicitHeight: 30
+            leftPadding: 18
+            rightPadding: 18
+            topPadding: 4
+            bottomPadding: 4
+            visible: panel.show_primary_action
+            enabled: panel.show_primary_action
+            text: panel.primary_action_label
+            font.pixelSize: 13
+            font.weight: 700
+            onClicked: panel.submit(passphrase_field.text)
+
+            contentItem: Text {
+                text: primary_button.text
+                textFormat: Text.PlainText
+                font: primary_button.font
+                color: "#0A0F18"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 30
+                radius: 6
+                color: primary_button.down ? "#B8973E" : "#C9A84C"
+                border.width: primary_button.visualFocus ? 2 : 0
+                border.color: "#E8EDF3"
+            }
+        }
+    }
+
+    Text {
+        id: message_text
+        objectName: "vault_message"
+        x: 28; width: 364
+        y: panel.cell_y(5); height: panel.cell_heights[5]
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        visible: panel.runtime_message !== ""
+        text: panel.runtime_message
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#E04040"
+    }
+}
