@@ -326,8 +326,12 @@ void refresh_shell_full(const AppShell& shell) {
   shell.set_record_signals({});
   std::vector<ArtifactRow> artifacts;
   artifacts.reserve(memories.size());
+  std::array<QString, 6> types;
+  for (vault::MemoryKind kind : vault::kMemoryKinds) {
+    types[static_cast<std::size_t>(kind)] = QString::fromUtf8(artifact_type(kind));
+  }
   for (const vault::Memory& m : memories) {
-    artifacts.push_back(ArtifactRow{q(m.title), QString::fromUtf8(artifact_type(m.kind)), false});
+    artifacts.push_back(ArtifactRow{q(m.title), types[static_cast<std::size_t>(m.kind)], false});
   }
   shell.set_record_artifacts(artifacts);
   shell.set_record_intents({});

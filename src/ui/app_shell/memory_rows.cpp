@@ -12,15 +12,17 @@ namespace {
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// A text value that is not blank, trimmed.
-std::optional<std::string> non_blank_text(const json& value) {
+// A text value that is not blank, trimmed (a view into the value).
+std::optional<std::string_view> non_blank_text(const json& value) {
   if (!value.is_string()) return std::nullopt;
-  std::string trimmed(trim_white_space(value.get_ref<const std::string&>()));
+  std::string_view trimmed = trim_white_space(value.get_ref<const std::string&>());
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
 
-std::string summary_of_object(const json& content) {
+// The summary of an object: a view into the content, or into `built` when it had to be
+// composed. Rows are built for every memory on every refresh, so no text is copied twice.
+std::string_view summary_of_object(const json& content, std::string& built) {
   static constexpr std::array<const char*, 6> kPreferred = {"description", "summary", "text",
                                                             "why",         "notes",   "detail"};
   for (const char* key : kPreferred) {
@@ -36,7 +38,7 @@ std::string summary_of_object(const json& content) {
       auto label = e.find("label");
       if (label != e.end() && label->is_string()) labels.push_back(label->get<std::string>());
     }
-    if (!labels.empty()) return join_texts(labels, " \u2022 ");
+    if (!labels.empty()) return built = join_texts(labels, " \u2022 ");
   }
 
   if (auto it = content.find("courses");
@@ -46,8 +48,9 @@ std::string summary_of_object(const json& content) {
       auto f = first.find(key);
       return f != first.end() && f->is_string() ? f->get<std::string>() : std::string();
     };
-    std::string line(trim_white_space(part("course_code") + " " + part("course_title")));
-    if (!line.empty()) return line;
+    const std::string line = part("course_code") + " " + part("course_title");
+    std::string_view trimmed = trim_white_space(line);
+    if (!trimmed.empty()) return built = std::string(trimmed);
   }
 
   // kw::json keeps object keys in byte order, so iteration is the required key order.
@@ -56,10 +59,49 @@ std::string summary_of_object(const json& content) {
     if (auto text = non_blank_text(value)) return *text;
     if (value.is_array()) {
       std::string joined = join_texts(first_strings(value, 3), ", ");
-      if (!joined.empty()) return joined;
+      if (!joined.empty()) return built = std::move(joined);
     }
   }
   return {};
+}
+
+// The six kind labels, looked up once per list rather than once per row.
+std::array<std::string, 6> kind_labels() {
+  std::array<std::string, 6> labels;
+  for (vault::MemoryKind kind : vault::kMemoryKinds) {
+    labels[static_cast<std::size_t>(kind)] = kind_display_name(kind);
+  }
+  return labels;
+}
+
+std::string_view summary_view(const json& content, std::string& built) {
+  if (content.is_string()) return content.get_ref<const std::string&>();
+  if (content.is_object()) return summary_of_object(content, built);
+  return {};
+}
+
+// The kind icons as window texts, made once.
+const std::array<QString, 6>& icon_texts() {
+  static const std::array<QString, 6> icons = [] {
+    std::array<QString, 6> out;
+    for (vault::MemoryKind kind : vault::kMemoryKinds) {
+      out[static_cast<std::size_t>(kind)] = q(kind_icon(kind));
+    }
+    return out;
+  }();
+  return icons;
+}
+
+MemoryRow row_with_label(const vault::Memory& memory, const std::string& label) {
+  MemoryRow row;
+  std::string built;
+  row.icon = icon_texts()[static_cast<std::size_t>(memory.kind)];
+  row.item_id = q(memory.id);
+  row.meta = q(label + " \u2022 " + memory.source + " \u2022 " + date_prefix(memory.updated_at));
+  row.summary = q(summary_view(memory.content, built));
+  row.tag_text = q(join_texts(memory.tags, ", "));
+  row.title = q(memory.title);
+  return row;
 }
 
 }  // namespace
@@ -82,30 +124,23 @@ std::string kind_display_name(vault::MemoryKind kind) {
 }
 
 std::string memory_content_summary(const json& content) {
-  if (content.is_string()) return content.get<std::string>();
-  if (content.is_object()) return summary_of_object(content);
-  return {};
+  std::string built;
+  return std::string(summary_view(content, built));
 }
 
 MemoryRow memory_row(const vault::Memory& memory) {
-  MemoryRow row;
-  row.icon = q(kind_icon(memory.kind));
-  row.item_id = q(memory.id);
-  row.meta = q(kind_display_name(memory.kind) + " \u2022 " + memory.source + " \u2022 " +
-               date_prefix(memory.updated_at));
-  row.summary = q(memory_content_summary(memory.content));
-  row.tag_text = q(join_texts(memory.tags, ", "));
-  row.title = q(memory.title);
-  return row;
+  return row_with_label(memory, kind_display_name(memory.kind));
 }
 
 std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
                                      std::string_view filter) {
   std::vector<MemoryRow> rows;
   const bool all = filter == "all";
+  if (all) rows.reserve(memories.size());
+  const std::array<std::string, 6> labels = kind_labels();
   for (const vault::Memory& m : memories) {
     if (!all && vault::kind_name(m.kind) != filter) continue;
-    rows.push_back(memory_row(m));
+    rows.push_back(row_with_label(m, labels[static_cast<std::size_t>(m.kind)]));
   }
   return rows;
 }

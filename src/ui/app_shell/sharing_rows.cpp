@@ -1,6 +1,8 @@
 #include "ui/app_shell/sharing_rows.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "i18n/i18n.h"
@@ -33,25 +35,42 @@ LevelLook look_of(vault::ShareLevel level) {
 
 std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
                                      const std::vector<vault::Memory>& memories) {
-  std::unordered_map<std::string, const std::string*> titles;
-  titles.reserve(memories.size());
-  // The listing never holds one id twice; the first entry wins all the same.
-  for (const vault::Memory& m : memories) titles.emplace(m.id, &m.title);
+  // Titles of the memories the rules name, found in one pass over the listing.
+  std::unordered_map<std::string_view, const std::string*> titles;
+  titles.reserve(rules.size());
+  for (const vault::ShareRule& rule : rules) titles.emplace(rule.memory_id, nullptr);
+  for (const vault::Memory& m : memories) {
+    auto it = titles.find(m.id);
+    if (it != titles.end() && it->second == nullptr) it->second = &m.title;
+  }
 
   std::vector<SharingRow> rows;
   rows.reserve(rules.size());
+  // The texts are looked up once per list.
   const QString kind = q(i18n::tr("sharing.kind.memory"));
   const QString no_target = q(i18n::tr("sharing.targets.none"));
+  struct LevelTexts {
+    QString level;
+    QString action;
+  };
+  std::array<LevelTexts, 3> texts;
+  for (vault::ShareLevel level :
+       {vault::ShareLevel::Private, vault::ShareLevel::Shared, vault::ShareLevel::Revoked}) {
+    const LevelLook look = look_of(level);
+    texts[static_cast<std::size_t>(level)] = {q(i18n::tr(look.level_key)),
+                                              q(i18n::tr(look.action_key))};
+  }
   for (const vault::ShareRule& rule : rules) {
     const LevelLook look = look_of(rule.level);
+    const LevelTexts& t = texts[static_cast<std::size_t>(rule.level)];
     SharingRow row;
-    row.action = q(i18n::tr(look.action_key));
+    row.action = t.action;
     row.id = q(rule.memory_id);
     row.kind = kind;
-    row.level = q(i18n::tr(look.level_key));
+    row.level = t.level;
     row.targets = rule.targets.empty() ? no_target : q(join_texts(rule.targets, ", "));
-    auto found = titles.find(rule.memory_id);
-    row.title = q(found != titles.end() ? *found->second : rule.memory_id);
+    const std::string* title = titles.at(rule.memory_id);
+    row.title = q(title != nullptr ? *title : rule.memory_id);
     row.level_color = QColor(look.colour);
     rows.push_back(std::move(row));
   }
