@@ -115,9 +115,10 @@ void BM_Floor_ReadAndOpen(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ListMemories)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountMemoriesByKind)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_ReadAndOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A listing of 10,000 takes a good part of a second: give each figure several passes.
+BENCHMARK(BM_ListMemories)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CountMemoriesByKind)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Floor_ReadAndOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

@@ -80,8 +80,10 @@ Status create_dirs_private(const fs::path& dir) {
   return {};
 }
 
-Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (!follow_links) flags |= O_NOFOLLOW;
+  int fd = ::open(path.c_str(), flags);
   if (fd < 0) return err(os_error_text(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -27,9 +27,11 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes,
 Status create_dirs_private(const fs::path& dir);
 
 // Reads a whole regular file. Fails on a missing file, a non-regular file (a folder, a FIFO)
-// or one larger than `max_bytes`. Opening never blocks on a FIFO.
+// or one larger than `max_bytes`. Opening never blocks on a FIFO. With `follow_links` false a
+// symbolic link is refused too (for folders that other programs write into).
 Result<std::string> read_file(const fs::path& path,
-                              std::uint64_t max_bytes = std::uint64_t{1} << 34);
+                              std::uint64_t max_bytes = std::uint64_t{1} << 34,
+                              bool follow_links = true);
 
 // The system's message for an errno value ("No such file or directory (os error 2)").
 std::string os_error_text(int errnum);

@@ -61,7 +61,14 @@ QUrl qml_url(const char* component) {
   return QUrl(QStringLiteral("qrc:/qt/qml/Keepwell/%1.qml").arg(QString::fromUtf8(component)));
 }
 
-void pin_controls_style() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+void pin_controls_style() {
+  // The style can only be chosen before the first engine loads QML; later calls change nothing.
+  static const bool pinned = [] {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    return true;
+  }();
+  (void)pinned;
+}
 
 std::unique_ptr<QQmlApplicationEngine> make_engine() {
   pin_controls_style();

@@ -25,36 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSaltBytes = 16;
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// The code point of the UTF-8 sequence at s[i, i+len). The text is known to be UTF-8.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t len) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  switch (len) {
-    case 1: return b(0);
-    case 2: return (char32_t(b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return (char32_t(b(0) & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return (char32_t(b(0) & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-             (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  }
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  return 4;
-}
-
-bool is_ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The files and folders the vault keeps in the data folder: what destroying removes where the
 // data folder is the shipped resource folder.
 bool is_vault_entry(const std::string& name) {
@@ -96,6 +66,46 @@ Status remove_entries(const fs::path& dir, bool only_vault_entries) {
   return {};
 }
 
+// Removes everything below `dir` except the folder at the relative path `keep` (and the
+// folders leading to it).
+Status remove_all_except(const fs::path& dir, const fs::path& keep) {
+  const fs::path first = *keep.begin();
+  const fs::path rest = keep.lexically_relative(first);
+  std::error_code ec;
+  std::vector<fs::path> entries;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return destroy_failed(ec);
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return destroy_failed(ec);
+    entries.push_back(it->path());
+  }
+  if (ec) return destroy_failed(ec);
+  for (const auto& p : entries) {
+    if (p.filename() == first) {
+      if (rest.empty() || rest == ".") continue;
+      if (fs::is_directory(fs::symlink_status(p, ec))) {
+        if (Status s = remove_all_except(p, rest); !s.ok()) return s;
+        continue;
+      }
+    }
+    fs::remove_all(p, ec);
+    if (ec) return destroy_failed(ec);
+  }
+  return {};
+}
+
+// The resource folder's path relative to `dir` when it lies inside it; empty otherwise.
+fs::path resource_folder_inside(const fs::path& dir) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+  if (ec) return {};
+  const fs::path resources = fs::weakly_canonical(fs::current_path(ec) / "data", ec);
+  if (ec) return {};
+  const fs::path rel = resources.lexically_relative(folder);
+  if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
+  return rel;
+}
+
 Status remove_data_folder() {
   const fs::path dir = data_folder();
   std::error_code ec;
@@ -105,13 +115,18 @@ Status remove_data_folder() {
   const fs::file_status target_status = fs::status(dir, ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return destroy_failed(ec);
   if (fs::is_symlink(link_status) && !fs::exists(target_status)) return {};  // dangling link
-  if (fs::is_directory(target_status) && platform::is_resource_folder(dir)) {
-    // The shipped resources live here too: only the vault's own files go.
-    return remove_entries(dir, true);
-  }
-  if (fs::is_symlink(link_status) && fs::is_directory(target_status)) {
-    // Removing the link alone would leave every file behind in the folder it points at.
-    return remove_entries(dir, false);
+  if (fs::is_directory(target_status)) {
+    if (platform::is_resource_folder(dir)) {
+      // The shipped resources live here too: only the vault's own files go.
+      return remove_entries(dir, true);
+    }
+    if (fs::path keep = resource_folder_inside(dir); !keep.empty()) {
+      return remove_all_except(dir, keep);
+    }
+    if (fs::is_symlink(link_status)) {
+      // Removing the link alone would leave every file behind in the folder it points at.
+      return remove_entries(dir, false);
+    }
   }
   fs::remove_all(dir, ec);
   if (ec) return destroy_failed(ec);
@@ -119,30 +134,6 @@ Status remove_data_folder() {
 }
 
 }  // namespace
-
-std::string trim_passphrase(std::string_view s) {
-  if (!is_valid_utf8(s)) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && is_ascii_space(s[b])) ++b;
-    while (e > b && is_ascii_space(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-  }
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t len = sequence_length(static_cast<unsigned char>(s[b]));
-    if (!is_white_space(decode_at(s, b, len))) break;
-    b += len;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(decode_at(s, start, e - start))) break;
-    e = start;
-  }
-  return std::string(s.substr(b, e - b));
-}
 
 Status create_vault(std::string_view passphrase) {
   if (vault_exists()) return err("Vault already exists on this device");

@@ -14,19 +14,17 @@ namespace kw::vault {
 inline constexpr char kIdentityLogTarget[] = "keepwell::vault::identity";
 inline constexpr char kVaultTestFile[] = "vault_test.enc";
 
-// The submitted passphrase without white space at either end (every character with the
-// Unicode White_Space property). Text that is not UTF-8 is trimmed of ASCII white space only.
-std::string trim_passphrase(std::string_view passphrase);
-
-// Each takes the trimmed passphrase. On success the key is held (the vault is unlocked).
+// Each takes the passphrase as submitted without white space at either end (every character
+// with the Unicode White_Space property, kw::trim_white_space). On success the key is held (the vault is unlocked).
 Status create_vault(std::string_view passphrase);
 Status unlock_vault(std::string_view passphrase);
 // Records "Vault locked" while the key is still held, then wipes and drops the key.
 void lock_vault();
 // Removes the data folder with everything in it, then locks. A failure ("Destroy failed: ...")
-// keeps the key; what was removed before it stays removed. Where the data folder is the
-// resource folder only the vault's own files go; where it is a symbolic link the folder it
-// points at is emptied and the link stays.
+// keeps the key; what was removed before it stays removed. The shipped resource folder is never
+// removed: where the data folder is the resource folder only the vault's own files go, and
+// where the data folder holds it, it stays with the folders above it. Where the data folder is
+// a symbolic link the folder it points at is emptied and the link stays.
 Status destroy_all();
 
 }  // namespace kw::vault

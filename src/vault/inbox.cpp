@@ -38,9 +38,10 @@ void report(std::string_view code, std::string detail) {
 bool is_item_file(const fs::path& p) { return p.extension() == ".json"; }
 
 // The whole file as UTF-8 text; regular files of bounded size only (a FIFO or a device never
-// blocks the read, a huge file is refused before it is read).
+// blocks the read, a huge file is refused before it is read, a link is not followed out of the
+// shared folder).
 Result<std::string> read_item_text(const fs::path& path) {
-  auto bytes = read_file(path, kMaxInboxItemBytes);
+  auto bytes = read_file(path, kMaxInboxItemBytes, /*follow_links=*/false);
   if (!bytes.ok()) return err(bytes.error());
   if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
   return std::move(bytes).value();

@@ -179,16 +179,29 @@ std::vector<Memory> list_memories() {
     out.push_back(std::move(m).value());
   }
   // Newest first, byte-wise on the UTF-8 texts (std::string compares as unsigned char), stable
-  // so that equal times keep the folder's order. Indices are sorted, then each memory moves once.
-  std::vector<std::size_t> order(out.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // so that equal times keep the folder's order. The indices are sorted, then the memories are
+  // put in that order in place, each moved about once.
+  const std::size_t n = out.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) {
     return out[a].updated_at > out[b].updated_at;
   });
-  std::vector<Memory> sorted;
-  sorted.reserve(out.size());
-  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
-  return sorted;
+  // out[k] becomes the old out[order[k]], one permutation cycle at a time.
+  for (std::size_t start = 0; start < n; ++start) {
+    if (order[start] == start) continue;
+    Memory first = std::move(out[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      out[at] = std::move(out[from]);
+      order[at] = at;
+      at = from;
+    }
+    out[at] = std::move(first);
+    order[at] = at;
+  }
+  return out;
 }
 
 std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories) {

@@ -44,29 +44,6 @@ std::vector<std::string> activity_details() {
 
 class Identity : public test::IdentityFixture {};
 
-TEST(PassphraseTrim, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"secret", "secret"},
-      {"  secret \t", "secret"},
-      {"\n\r\v\fse cret\x0B", "se cret"},
-      {"\xC2\xA0secret\xC2\x85", "secret"},                  // no-break space, next line
-      {"\xE3\x80\x80secret\xE2\x80\xA9", "secret"},          // ideographic space, paragraph sep.
-      {"\xE2\x80\x80\xE2\x80\x8A" "a\xE2\x80\xAF", "a"},     // en quad, hair space, narrow nbsp
-      {"\xE1\x9A\x80" "a b" "\xE2\x81\x9F", "a b"},          // ogham space mark, math space
-      {"\xE2\x80\x8Bsecret", "\xE2\x80\x8Bsecret"},          // zero width space is not white
-      {"   ", ""},
-      {"\xE3\x80\x80", ""},
-      {"", ""},
-      {"p\xC3\xA4ss ", "p\xC3\xA4ss"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(trim_passphrase(c.in), c.out) << "input: " << c.in;
-  }
-}
-
 TEST_F(Identity, CreationLeavesExactlyTheVaultsFilesAndHoldsTheKey) {
   ASSERT_TRUE(create_vault(kPass).ok());
   EXPECT_EQ(vault_state(), VaultState::Unlocked);
@@ -178,7 +155,7 @@ TEST_F(Identity, UnlockReportsWhatIsWrongWithTheVaultsFiles) {
     std::function<void(const std::string& vault_id)> damage;
     std::string expected;  // the whole text, or its start when it ends in ": "
   };
-  auto reseal = [this](const std::string& plaintext) {
+  auto reseal = [](const std::string& plaintext) {
     auto meta = read_vault_meta();
     auto salt = hex_decode(meta->salt);
     auto env = encrypt_envelope(key_for(kPass), plaintext, *salt);
@@ -294,6 +271,17 @@ TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
   EXPECT_EQ(entries_of(res),
             (std::set<std::string>{"keepwell_i18n.json", "normalization", "tour_sample.json"}));
   EXPECT_TRUE(fs::exists(res / "normalization" / "silverleaf.json"));
+  EXPECT_EQ(vault_state(), VaultState::NeedsVault);
+}
+
+TEST_F(Identity, DestroyKeepsAResourceFolderInsideTheDataFolder) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  put(data() / "data" / "keepwell_i18n.json", "{}");
+  ASSERT_EQ(::chdir(data().c_str()), 0);  // the program was started in its data folder
+
+  ASSERT_TRUE(destroy_all().ok());
+  EXPECT_EQ(entries_of(data()), std::set<std::string>{"data"});
+  EXPECT_TRUE(fs::exists(data() / "data" / "keepwell_i18n.json"));
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 }
 

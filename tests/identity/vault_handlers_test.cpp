@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdio>
@@ -200,6 +201,63 @@ TEST_F(VaultHandlers, CreateLockAndUnlockThroughTheWindow) {
   ASSERT_EQ(log->size(), 3u);
   EXPECT_EQ((*log)[1].detail, "Vault locked");
   EXPECT_EQ((*log)[2].detail, "Vault unlocked");
+}
+
+// Typed into the gate's fields and submitted with its button, as the owner does.
+TEST_F(VaultHandlers, TheGateCreatesAVaultOnlyOnceBothFieldsAgree) {
+  // A stand-in for the controller's panel texts: the create panel until a key is held.
+  set_vault_panel_builder([](const std::optional<std::string>& message) -> PanelApply {
+    const QString text = QString::fromStdString(message.value_or(""));
+    const bool needs = vault::vault_state() == vault::VaultState::NeedsVault;
+    const bool open = vault::is_unlocked();
+    return [=](const AppShell& shell) {
+      shell.set_runtime_message(text);
+      shell.set_runtime_title(needs ? "Create your vault" : "Vault locked");
+      shell.set_needs_vault(needs);
+      shell.set_show_passphrase(!open);
+      shell.set_show_primary_action(!open);
+      shell.set_passphrase_label("Passphrase");
+      shell.set_confirm_passphrase_label("Confirm");
+      shell.set_primary_action_label(needs ? "Create Vault" : "Unlock Vault");
+    };
+  });
+  raise("lock_vault");  // shows the create panel
+  harness_->process_events(20);
+  QQuickItem* field = harness_->find("passphrase_field");
+  QQuickItem* confirm = harness_->find("confirm_field");
+  QQuickItem* button = harness_->find("primary_button");
+  ASSERT_TRUE(field && confirm && button);
+
+  harness_->click(field);
+  harness_->type_text("open sesame");
+  harness_->click(confirm);
+  harness_->type_text("open sesame ");
+  harness_->click(button);
+  EXPECT_EQ(shell_.get_text("runtime_message"), "MISMATCH");
+  EXPECT_EQ(shell_.get_passphrase_input(), "open sesame");
+  EXPECT_EQ(shell_.get_confirm_input(), "open sesame ");
+  EXPECT_FALSE(vault::vault_exists());
+  harness_->save_png("identity_gate_mismatch");
+
+  harness_->click(confirm);
+  harness_->key(Qt::Key_Backspace);
+  harness_->click(button);
+  EXPECT_TRUE(vault::is_unlocked());
+  EXPECT_TRUE(shell_.get_vault_unlocked());
+  EXPECT_EQ(shell_.get_passphrase_input(), QString());
+  EXPECT_EQ(shell_.get_confirm_input(), QString());
+  EXPECT_EQ(refreshes_, 1);
+
+  // Locked again, a wrong passphrase leaves the gate with the decryption text.
+  raise("lock_vault");
+  harness_->process_events(20);
+  harness_->click(field);
+  harness_->type_text("open sesam");
+  harness_->click(button);
+  EXPECT_FALSE(vault::is_unlocked());
+  EXPECT_TRUE(shell_.get_text("runtime_message").startsWith("Decryption error: "));
+  EXPECT_EQ(shell_.get_passphrase_input(), QString());
+  harness_->save_png("identity_gate_wrong_passphrase");
 }
 
 TEST_F(VaultHandlers, AWrongPassphraseShowsTheDecryptionTextAndEmptiesTheDataLists) {

@@ -206,8 +206,14 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   for (const auto& b : bad) write_item(b.name, b.text);
   write_item("duplicate.bad-json.fault", "an older quarantined file");
 
-  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound.
+  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound, a
+  // link out of the shared folder (never followed, even to a valid item).
   write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
+  {
+    const fs::path outside = kw::test::work_dir() / "outside.json";
+    std::ofstream(outside) << R"({"id":"x","source_app":"s","title":"t","kind":"k","content":1,"tags":[],"published_at":""})";
+    fs::create_symlink(outside, inbox() / "link.json");
+  }
   fs::create_directory(inbox() / "folder.json");
   ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
   {
@@ -244,8 +250,8 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   EXPECT_NE(file_bytes(inbox() / "duplicate.bad-json.fault").find("\"e\""), std::string::npos);
 
   auto unreadable = faults("KW_INBOX_READ_WARNING");
-  ASSERT_EQ(unreadable.size(), 4u);
-  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "huge.json"}) {
+  ASSERT_EQ(unreadable.size(), 5u);
+  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "huge.json", "link.json"}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(inbox() / name))) << name;
     bool reported = false;
     for (const auto& f : unreadable) {
@@ -260,7 +266,7 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items->size(), 3u);
   EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 0u);
-  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 4u);
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 5u);
 }
 
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {

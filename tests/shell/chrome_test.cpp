@@ -87,8 +87,9 @@ TEST(GateScreen, PassphraseFieldsHideTheirText) {
   for (QAccessibleInterface* node : nodes) {
     for (auto t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
       EXPECT_FALSE(node->text(t).contains("s3cret")) << "accessible text " << t;
-    if (QAccessibleTextInterface* text = node->textInterface())
+    if (QAccessibleTextInterface* text = node->textInterface()) {
       EXPECT_FALSE(text->text(0, text->characterCount()).contains("s3cret"));
+    }
     if (node->state().passwordEdit) {
       ++password_inputs;
       EXPECT_EQ(node->role(), QAccessible::EditableText);
@@ -222,7 +223,9 @@ TEST(HeaderAndFooter, PillsSitAtTheirPlacesAndHighlightTheActivePage) {
     EXPECT_PIXEL(frame, p.x + 1, p.y + 10, active ? "#1A2332" : "#10141C");
     const QRect inside(p.x, p.y, p.width, p.height);
     EXPECT_EQ(has_color(frame, inside, QColor("#C9A84C")), active) << "gold label only when active";
-    if (!active) EXPECT_TRUE(has_color(frame, inside, QColor("#7A8A9F")));
+    if (!active) {
+      EXPECT_TRUE(has_color(frame, inside, QColor("#7A8A9F")));
+    }
   }
   // The label stays centred in its pill.
   QQuickItem* label = w.find("nav_pill_home")->findChild<QQuickItem*>("label");

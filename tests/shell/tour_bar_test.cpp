@@ -54,8 +54,12 @@ TEST(TourBar, ButtonsFollowTheStep) {
     EXPECT_EQ(w.find("tour_next_label")->property("text").toString(), QString(s.next_label));
     EXPECT_EQ(w.find("tour_buttons")->width(), s.buttons_width);
     EXPECT_EQ(w.scene_rect(next).y(), 708) << "the buttons sit at the top of the bar";
-    if (s.prev) EXPECT_EQ(w.scene_rect(w.find("tour_prev_button")).size(), QSizeF(64, 30));
-    if (s.end) EXPECT_EQ(w.scene_rect(w.find("tour_end_button")).size(), QSizeF(70, 30));
+    if (s.prev) {
+      EXPECT_EQ(w.scene_rect(w.find("tour_prev_button")).size(), QSizeF(64, 30));
+    }
+    if (s.end) {
+      EXPECT_EQ(w.scene_rect(w.find("tour_end_button")).size(), QSizeF(70, 30));
+    }
 
     w.calls.clear();
     w.click("tour_next_button");

@@ -151,7 +151,7 @@ Item {
             x: 20; y: header_row.y + header_row.height + 12; width: 640
             active: overlay.detail_tags.length > 0
             visible: active
-            sourceComponent: TagChipRow { tags: overlay.detail_tags }
+            sourceComponent: DetailTagChips { tags: overlay.detail_tags }
         }
 
         Rectangle {
@@ -197,7 +197,7 @@ Item {
                         Loader {
                             objectName: "detail_snapshot_slot"
                             active: overlay.detail_view === "snapshot"; visible: active
-                            sourceComponent: SnapshotBody {
+                            sourceComponent: DetailSnapshotBody {
                                 detail_scores: overlay.detail_scores
                                 detail_fields: overlay.detail_fields
                             }
@@ -205,7 +205,7 @@ Item {
                         Loader {
                             objectName: "detail_achievement_slot"
                             active: overlay.detail_view === "achievement"; visible: active
-                            sourceComponent: AchievementBody {
+                            sourceComponent: DetailAchievementBody {
                                 detail_visage_ref: overlay.detail_visage_ref
                                 detail_courses: overlay.detail_courses
                                 detail_org_id: overlay.detail_org_id
@@ -214,7 +214,7 @@ Item {
                         Loader {
                             objectName: "detail_reflection_slot"
                             active: overlay.detail_view === "reflection"; visible: active
-                            sourceComponent: ReflectionBody {
+                            sourceComponent: DetailReflectionBody {
                                 detail_narrative: overlay.detail_narrative
                                 detail_reflection_fields: overlay.detail_reflection_fields
                             }
@@ -222,17 +222,17 @@ Item {
                         Loader {
                             objectName: "detail_fields_slot"
                             active: overlay.detail_view === "fields"; visible: active
-                            sourceComponent: FieldsBody { detail_fields: overlay.detail_fields }
+                            sourceComponent: DetailFieldsBody { detail_fields: overlay.detail_fields }
                         }
                         Loader {
                             objectName: "detail_text_slot"
                             active: overlay.detail_view === "text"; visible: active
-                            sourceComponent: TextBody { detail_text: overlay.detail_text }
+                            sourceComponent: DetailTextBody { detail_text: overlay.detail_text }
                         }
                         Loader {
                             objectName: "detail_json_slot"
                             active: overlay.detail_view === "json"; visible: active
-                            sourceComponent: JsonBody { detail_json: overlay.detail_json }
+                            sourceComponent: DetailJsonBody { detail_json: overlay.detail_json }
                         }
                     }
                 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/text.h"
 #include "decision/fault.h"
 #include "i18n/i18n.h"
 #include "ui/app_shell/refresh.h"
@@ -63,7 +64,7 @@ std::string utf8_of(const QString& text) {
 // The vault action of a submit; the failure text for the panel, or nothing.
 std::optional<std::string> run_vault_action(const QString& passphrase) {
   SecretText submitted(utf8_of(passphrase));
-  SecretText trimmed(vault::trim_passphrase(submitted.get()));
+  SecretText trimmed(std::string(trim_white_space(submitted.get())));
   if (trimmed.get().empty()) return i18n::tr("runtime.passphrase.required");
   Status s;
   switch (vault::vault_state()) {

@@ -1,0 +1,440 @@
+#include "ui/app_shell/memory_detail_screen.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include <QStringList>
+
+#include "i18n/i18n.h"
+#include "common/text.h"
+
+namespace kw::ui {
+namespace memory_detail {
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Keys of the kind field view shown first, in this order; the rest follow in key order.
+const std::vector<std::string_view>* leading_keys(vault::MemoryKind kind) {
+  static const std::vector<std::string_view> evidence = {"title",       "issuer",        "date",
+                                                         "description", "document_type", "url"};
+  static const std::vector<std::string_view> aspiration = {"goal",     "target",      "timeline",
+                                                           "progress", "description", "status"};
+  static const std::vector<std::string_view> connection = {
+      "organization", "pathway", "relationship", "start_date", "end_date", "description", "url"};
+  switch (kind) {
+    case vault::MemoryKind::Evidence: return &evidence;
+    case vault::MemoryKind::Aspiration: return &aspiration;
+    case vault::MemoryKind::Connection: return &connection;
+    default: return nullptr;
+  }
+}
+
+// Content the kind views do not take: a text, an object of text fields, or indented JSON.
+DetailContent generic_view(const json& content) {
+  DetailContent out;
+  if (content.is_string()) {
+    out.view = "text";
+    out.text = q(content.get_ref<const std::string&>());
+    return out;
+  }
+  if (content.is_object()) {
+    for (const auto& [key, value] : content.items()) {
+      if (value.is_string() && !is_blank(value.get_ref<const std::string&>())) {
+        out.fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+      }
+    }
+    if (!out.fields.empty()) {
+      out.view = "fields";
+      return out;
+    }
+  }
+  out.view = "json";
+  out.json_text = q(to_pretty(content));
+  return out;
+}
+
+DetailContent snapshot_view(const json& content) {
+  DetailContent out;
+  for (const auto& [key, value] : content.items()) {
+    if (key == "visage_ref" || key == "org_id") continue;
+    if (value.is_number()) {
+      out.scores.push_back({caption_of_key(key), snapshot_score(value.get<double>())});
+    } else if (value.is_string()) {
+      out.fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+    }
+  }
+  out.view = "snapshot";
+  return out;
+}
+
+// The value under `first` when that key exists, else under `second` (null when neither).
+const json& first_present(const json& object, const char* first, const char* second) {
+  static const json null_value;
+  if (auto it = object.find(first); it != object.end()) return *it;
+  if (auto it = object.find(second); it != object.end()) return *it;
+  return null_value;
+}
+
+DetailContent achievement_view(const json& content) {
+  DetailContent out;
+  if (auto it = content.find("visage_ref"); it != content.end() && it->is_string()) {
+    out.visage_ref = q(it->get_ref<const std::string&>());
+  }
+  if (auto it = content.find("org_id"); it != content.end() && it->is_string()) {
+    out.org_id = q(it->get_ref<const std::string&>());
+  }
+  std::map<std::string, std::string> assertions;
+  if (auto it = content.find("assertions"); it != content.end() && it->is_array()) {
+    for (const json& element : *it) {
+      if (!element.is_object()) continue;
+      auto code = element.find("course_code");
+      if (code == element.end() || !code->is_string() || code->get_ref<const std::string&>().empty()) continue;
+      auto text = element.find("text");
+      assertions[code->get<std::string>()] =
+          (text != element.end() && text->is_string()) ? flatten_text(text->get_ref<const std::string&>()) : "";
+    }
+  }
+  if (auto it = content.find("courses"); it != content.end() && it->is_array()) {
+    static const json empty_object = json::object();
+    for (const json& element : *it) {
+      const json& course = element.is_object() ? element : empty_object;
+      AchievementRow row;
+      auto code = course.find("course_code");
+      const std::string code_text =
+          (code != course.end() && code->is_string()) ? code->get<std::string>() : "—";
+      row.code = q(code_text);
+      const json& title = first_present(course, "title", "course_title");
+      row.title = title.is_string() ? q(flatten_text(title.get_ref<const std::string&>())) : QString();
+      const json& score = first_present(course, "match_score", "score");
+      if (score.is_number()) row.score = course_percent(score.get<double>());
+      if (auto a = assertions.find(code_text); a != assertions.end()) row.assertion = q(a->second);
+      out.courses.push_back(std::move(row));
+    }
+  }
+  out.view = "achievement";
+  return out;
+}
+
+DetailContent reflection_view(const json& content) {
+  DetailContent out;
+  out.view = "reflection";
+  if (content.is_string()) {
+    out.narrative = q(content.get_ref<const std::string&>());
+    return out;
+  }
+  const json& narrative = first_present(content, "text", "narrative");
+  if (narrative.is_string()) out.narrative = q(narrative.get_ref<const std::string&>());
+  for (const auto& [key, value] : content.items()) {
+    if (key == "text" || key == "narrative" || !value.is_string()) continue;
+    out.reflection_fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+  }
+  return out;
+}
+
+// One row of the kind field view, or none.
+bool field_row(const std::string& key, const json& value, std::vector<DetailFieldRow>& rows) {
+  if (value.is_number()) {
+    rows.push_back({caption_of_key(key), q(value.dump())});
+    return true;
+  }
+  if (value.is_string() && !is_blank(value.get_ref<const std::string&>())) {
+    rows.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+    return true;
+  }
+  return false;
+}
+
+DetailContent kind_field_view(const json& content, const std::vector<std::string_view>& leading) {
+  DetailContent out;
+  for (std::string_view key : leading) {
+    if (auto it = content.find(std::string(key)); it != content.end()) field_row(std::string(key), *it, out.fields);
+  }
+  for (const auto& [key, value] : content.items()) {
+    bool listed = false;
+    for (std::string_view k : leading) listed = listed || k == key;
+    if (!listed) field_row(key, value, out.fields);
+  }
+  out.view = "fields";
+  return out;
+}
+
+}  // namespace
+
+QString caption_of_key(std::string_view key) {
+  QString caption = q(key);
+  caption.replace(QLatin1Char('_'), QLatin1Char(' '));
+  if (caption.isEmpty()) return caption;
+  const qsizetype first = (caption.size() > 1 && caption.at(0).isHighSurrogate() && caption.at(1).isLowSurrogate()) ? 2 : 1;
+  return caption.left(first).toUpper() + caption.mid(first);
+}
+
+std::string flatten_text(std::string_view text) {
+  std::string spaced;
+  spaced.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      spaced.push_back(' ');
+      ++i;
+    } else {
+      spaced.push_back(text[i]);
+    }
+  }
+  std::string halved;
+  halved.reserve(spaced.size());
+  for (std::size_t i = 0; i < spaced.size(); ++i) {
+    halved.push_back(spaced[i]);
+    if (spaced[i] == ' ' && i + 1 < spaced.size() && spaced[i + 1] == ' ') ++i;
+  }
+  return std::string(kw::trim_white_space(halved));
+}
+
+int snapshot_score(double x) {
+  if (std::isnan(x)) return 0;
+  double scaled = x <= 1.0 ? x * 100.0 : std::min(x, 100.0);
+  scaled = std::trunc(scaled);
+  constexpr double lo = static_cast<double>(std::numeric_limits<std::int32_t>::min());
+  constexpr double hi = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+  if (scaled <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (scaled >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<int>(scaled);
+}
+
+QString course_percent(double x) {
+  if (!std::isfinite(x)) return QString();
+  const double p = x > 1.0 ? x : x * 100.0;
+  // nearbyint rounds in the default mode, to nearest with ties to even; + 0.0 turns -0 into 0.
+  const double whole = std::nearbyint(p) + 0.0;
+  // Whole already, so the text is exact; a finite double has at most 309 integer digits.
+  char buffer[320];
+  std::snprintf(buffer, sizeof buffer, "%.0f%%", whole);
+  return q(buffer);
+}
+
+std::string date_prefix(std::string_view text) {
+  if (text.size() <= 10) return std::string(text);
+  std::size_t cut = 10;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut));
+}
+
+QString detail_icon_for(vault::MemoryKind kind) {
+  switch (kind) {
+    case vault::MemoryKind::Achievement: return QStringLiteral("🏆");
+    case vault::MemoryKind::Evidence: return QStringLiteral("📄");
+    case vault::MemoryKind::Reflection: return QStringLiteral("💭");
+    case vault::MemoryKind::Aspiration: return QStringLiteral("🎯");
+    case vault::MemoryKind::Snapshot: return QStringLiteral("📸");
+    case vault::MemoryKind::Connection: return QStringLiteral("🔗");
+  }
+  return QString();
+}
+
+std::string edit_description_of(const json& content) {
+  if (content.is_object()) {
+    auto it = content.find("description");
+    if (it != content.end() && it->is_string()) return it->get<std::string>();
+    return {};
+  }
+  if (content.is_string()) return content.get<std::string>();
+  return {};
+}
+
+json content_with_description(const json& content, const std::string& typed) {
+  bool shown = content.is_string();
+  if (content.is_object()) {
+    auto it = content.find("description");
+    shown = it != content.end() && it->is_string();
+  }
+  // The form showed an empty field for this content: an empty field means no edit.
+  if (!shown && typed.empty()) return content;
+  if (content.is_object()) {
+    json updated = content;
+    updated["description"] = typed;
+    return updated;
+  }
+  return json{{"description", typed}};
+}
+
+DetailContent detail_content_for(vault::MemoryKind kind, const json& content) {
+  switch (kind) {
+    case vault::MemoryKind::Snapshot:
+      if (content.is_object()) return snapshot_view(content);
+      break;
+    case vault::MemoryKind::Achievement:
+      if (content.is_object()) return achievement_view(content);
+      break;
+    case vault::MemoryKind::Reflection:
+      if (content.is_object() || content.is_string()) return reflection_view(content);
+      break;
+    case vault::MemoryKind::Evidence:
+    case vault::MemoryKind::Aspiration:
+    case vault::MemoryKind::Connection:
+      if (content.is_object()) return kind_field_view(content, *leading_keys(kind));
+      break;
+  }
+  return generic_view(content);
+}
+
+}  // namespace memory_detail
+
+namespace {
+
+using namespace memory_detail;
+
+QStringList to_qstrings(const std::vector<std::string>& texts) {
+  QStringList out;
+  for (const auto& t : texts) out.push_back(q(t));
+  return out;
+}
+
+std::string trimmed(const QString& text) {
+  return std::string(kw::trim_white_space(text.toStdString()));
+}
+
+std::vector<std::string> split_tags(const QString& text) {
+  std::vector<std::string> tags;
+  const std::string all = text.toStdString();
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    std::size_t comma = all.find(',', start);
+    if (comma == std::string::npos) comma = all.size();
+    std::string_view piece = kw::trim_white_space(std::string_view(all).substr(start, comma - start));
+    if (!piece.empty()) tags.emplace_back(piece);
+    start = comma + 1;
+  }
+  return tags;
+}
+
+// Puts a content view on the window, every part of it (the unused ones empty).
+void apply_content(const AppShell& shell, const DetailContent& c) {
+  shell.set_detail_scores(c.scores);
+  shell.set_detail_courses(c.courses);
+  shell.set_detail_fields(c.fields);
+  shell.set_detail_reflection_fields(c.reflection_fields);
+  shell.set_detail_narrative(c.narrative);
+  shell.set_detail_visage_ref(c.visage_ref);
+  shell.set_detail_org_id(c.org_id);
+  shell.set_detail_text(c.text);
+  shell.set_detail_json(c.json_text);
+  shell.set_detail_view(c.view);
+}
+
+void reset_status(const AppShell& shell) {
+  shell.set_detail_status_visible(false);
+  shell.set_detail_status(QString());
+  shell.set_detail_confirm_delete(false);
+}
+
+// A memory that cannot be loaded: nothing of the memory shown before may stay on screen, and
+// with detail_id empty Save and Delete do nothing.
+void show_not_found(const AppShell& shell) {
+  shell.set_detail_id(QString());
+  shell.set_detail_title(QString::fromUtf8(kDetailNotFoundTitle));
+  shell.set_detail_kind_label(QString());
+  shell.set_detail_source(QString());
+  shell.set_detail_icon(QString::fromUtf8(kDetailNotFoundIcon));
+  shell.set_detail_created(QString());
+  shell.set_detail_updated(QString());
+  shell.set_detail_tags({});
+  shell.set_detail_kind(QString());
+  shell.set_edit_title(QString());
+  shell.set_edit_source(QString());
+  shell.set_edit_tags(QString());
+  shell.set_edit_description(QString());
+  reset_status(shell);
+  DetailContent c;
+  c.view = "text";
+  c.text = QString::fromUtf8(kDetailNotFoundText);
+  apply_content(shell, c);
+  shell.set_detail_open(true);
+}
+
+// The translated kind name.
+QString kind_label(vault::MemoryKind kind) {
+  switch (kind) {
+    case vault::MemoryKind::Achievement: return q(i18n::tr("ui.kind.achievement"));
+    case vault::MemoryKind::Evidence: return q(i18n::tr("ui.kind.evidence"));
+    case vault::MemoryKind::Reflection: return q(i18n::tr("ui.kind.reflection"));
+    case vault::MemoryKind::Aspiration: return q(i18n::tr("ui.kind.aspiration"));
+    case vault::MemoryKind::Snapshot: return q(i18n::tr("ui.kind.snapshot"));
+    case vault::MemoryKind::Connection: return q(i18n::tr("ui.kind.connection"));
+  }
+  return QString();
+}
+
+}  // namespace
+
+void on_open_memory(const AppShell& shell, const QString& memory_id) {
+  if (!shell.alive()) return;
+  auto loaded = vault::load_memory(memory_id.toStdString());
+  if (!loaded.ok()) {
+    show_not_found(shell);
+    return;
+  }
+  const vault::Memory& m = *loaded;
+  const QString kind_id = q(std::string(vault::kind_name(m.kind)));
+  shell.set_detail_id(q(m.id));
+  shell.set_detail_title(q(m.title));
+  shell.set_detail_kind_label(kind_label(m.kind));
+  shell.set_detail_source(q(m.source));
+  shell.set_detail_icon(detail_icon_for(m.kind));
+  shell.set_detail_created(q(date_prefix(m.created_at)));
+  shell.set_detail_updated(q(date_prefix(m.updated_at)));
+  shell.set_detail_tags(to_qstrings(m.tags));
+  shell.set_edit_title(q(m.title));
+  shell.set_detail_kind(kind_id);
+  shell.set_edit_source(q(m.source));
+  shell.set_edit_tags(to_qstrings(m.tags).join(QStringLiteral(", ")));
+  shell.set_edit_description(q(edit_description_of(m.content)));
+  reset_status(shell);
+  apply_content(shell, detail_content_for(m.kind, m.content));
+  shell.set_detail_open(true);
+}
+
+void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
+  if (!shell.alive()) return;
+  const std::string id = shell.get_detail_id().toStdString();
+  if (id.empty()) return;
+  auto loaded = vault::load_memory(id);
+  if (!loaded.ok()) {
+    shell.set_detail_status(QString::fromUtf8(kDetailLoadError) + q(loaded.error()));
+    shell.set_detail_status_visible(true);
+    return;
+  }
+  vault::Memory m = std::move(*loaded);
+  m.title = trimmed(shell.get_edit_title());
+  m.source = trimmed(shell.get_edit_source());
+  if (m.source.empty()) m.source = "manual";
+  m.tags = split_tags(shell.get_edit_tags());
+  m.content = content_with_description(m.content, shell.get_edit_description().toStdString());
+  m.updated_at = rfc3339_utc(clock ? clock() : now_utc());
+  Status saved = vault::save_memory(m);
+  if (!saved.ok()) {
+    shell.set_detail_status(QString::fromUtf8(kDetailSaveFailed) + q(saved.error()));
+    shell.set_detail_status_visible(true);
+    return;
+  }
+  shell.set_detail_title(q(m.title));
+  shell.set_detail_updated(q(date_prefix(m.updated_at)));
+  shell.set_detail_status(QString::fromUtf8(kDetailSaved));
+  shell.set_detail_status_visible(true);
+}
+
+void on_ask_delete_memory(const AppShell& shell) {
+  if (!shell.alive()) return;
+  shell.set_detail_confirm_delete(true);
+}
+
+void on_close_memory_detail(const AppShell& shell) {
+  if (!shell.alive()) return;
+  shell.set_detail_open(false);
+  shell.set_detail_confirm_delete(false);
+  shell.set_detail_status_visible(false);
+}
+
+}  // namespace kw::ui

@@ -1,0 +1,31 @@
+import QtQuick
+
+// Content view "json": the content as indented JSON in a dark code box. The box is at least
+// as tall as its text and the insets, so the text never runs over the cards below it.
+Rectangle {
+    id: box
+
+    property string detail_json
+
+    objectName: "json_body"
+    width: 600
+    implicitHeight: json_text.implicitHeight + 20
+    height: implicitHeight
+    radius: 6
+    color: "#0D1320"
+
+    Text {
+        id: json_text
+        objectName: "json_text"
+        x: 12
+        y: 10
+        width: 576
+        wrapMode: Text.WordWrap
+        text: box.detail_json
+        textFormat: Text.PlainText
+        font.pixelSize: 11
+        color: "#7A8A9F"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}
