@@ -3,4 +3,4 @@
 #include "app/app_body.h"
 #include "app/entry.h"
 
-int main() { return kw::app::run_entry(kw::app::run_application_body); }
+int main() { return kw::app::run_entry(kw::app::app_main); }

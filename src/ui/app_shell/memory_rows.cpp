@@ -1,103 +1,107 @@
 #include "ui/app_shell/memory_rows.h"
 
+#include <array>
 #include <optional>
-
-#include <QString>
 
 #include "common/text.h"
 #include "i18n/i18n.h"
+#include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
 namespace {
 
-constexpr std::string_view kBullet = " \u2022 ";
-
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The date part of an RFC 3339 time: the first 10 bytes, never cutting a character in two.
-std::string date_part(std::string_view text) {
-  if (text.size() <= 10) return std::string(text);
-  std::size_t cut = 10;
-  while (cut > 0 && is_continuation(static_cast<unsigned char>(text[cut]))) --cut;
-  return std::string(text.substr(0, cut));
+// A text value that is not blank, trimmed (a view into the value).
+std::optional<std::string_view> non_blank_text(const json& value) {
+  if (!value.is_string()) return std::nullopt;
+  std::string_view trimmed = trim_white_space(value.get_ref<const std::string&>());
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
-// A text value, trimmed, when it is a text that is not blank; "" otherwise.
-std::string non_blank_text(const json& value) {
-  if (!value.is_string()) return {};
-  return std::string(trim_white_space(value.get_ref<const std::string&>()));
-}
-
-std::string summary_of_object(const json& content) {
-  for (const char* key : {"description", "summary", "text", "why", "notes", "detail"}) {
+// The summary of an object: a view into the content, or into `built` when it had to be
+// composed. Rows are built for every memory on every refresh, so no text is copied twice.
+std::string_view summary_of_object(const json& content, std::string& built) {
+  static constexpr std::array<const char*, 6> kPreferred = {"description", "summary", "text",
+                                                            "why",         "notes",   "detail"};
+  for (const char* key : kPreferred) {
     auto it = content.find(key);
     if (it == content.end()) continue;
-    std::string text = non_blank_text(*it);
-    if (!text.empty()) return text;
+    if (auto text = non_blank_text(*it)) return *text;
   }
+
   if (auto it = content.find("categories"); it != content.end() && it->is_array()) {
     std::vector<std::string> labels;
-    for (const json& item : *it) {
-      if (!item.is_object()) continue;
-      auto label = item.find("label");
-      if (label != item.end() && label->is_string()) labels.push_back(label->get<std::string>());
+    for (const json& e : *it) {
+      if (!e.is_object()) continue;
+      auto label = e.find("label");
+      if (label != e.end() && label->is_string()) labels.push_back(label->get<std::string>());
     }
-    if (!labels.empty()) return join(labels, kBullet);
+    if (!labels.empty()) return built = join_texts(labels, " \u2022 ");
   }
+
   if (auto it = content.find("courses");
       it != content.end() && it->is_array() && !it->empty() && it->front().is_object()) {
-    const json& course = it->front();
+    const json& first = it->front();
     auto part = [&](const char* key) {
-      auto f = course.find(key);
-      return f != course.end() && f->is_string() ? f->get<std::string>() : std::string();
+      auto f = first.find(key);
+      return f != first.end() && f->is_string() ? f->get<std::string>() : std::string();
     };
-    std::string text(trim_white_space(part("course_code") + " " + part("course_title")));
-    if (!text.empty()) return text;
+    const std::string line = part("course_code") + " " + part("course_title");
+    std::string_view trimmed = trim_white_space(line);
+    if (!trimmed.empty()) return built = std::string(trimmed);
   }
-  // Keys come in byte order (the object is a byte-ordered map).
+
+  // kw::json keeps object keys in byte order, so iteration is the required key order.
   for (const auto& [key, value] : content.items()) {
     (void)key;
-    if (std::string text = non_blank_text(value); !text.empty()) return text;
+    if (auto text = non_blank_text(value)) return *text;
     if (value.is_array()) {
-      // The first three text elements; other elements are skipped and do not count.
-      std::vector<std::string> texts;
-      for (const json& item : value) {
-        if (texts.size() == 3) break;
-        if (item.is_string()) texts.push_back(item.get<std::string>());
-      }
-      std::string joined = join(texts, ", ");
-      if (!joined.empty()) return joined;
+      std::string joined = join_texts(first_strings(value, 3), ", ");
+      if (!joined.empty()) return built = std::move(joined);
     }
   }
   return {};
 }
 
-// The heading's label: the kind's option text, or the all-memories title for "all" and for a
-// filter that is no kind id (which counts nothing).
-std::string list_label(std::string_view filter) {
-  const std::optional<vault::MemoryKind> kind =
-      filter == "all" ? std::nullopt : vault::kind_from_name(filter);
-  if (!kind) return i18n::tr("ui.memories.all_title");
-  switch (*kind) {
-    case vault::MemoryKind::Achievement: return i18n::tr("ui.memories.option_achievement");
-    case vault::MemoryKind::Evidence: return i18n::tr("ui.memories.option_evidence");
-    case vault::MemoryKind::Reflection: return i18n::tr("ui.memories.option_reflection");
-    case vault::MemoryKind::Aspiration: return i18n::tr("ui.memories.option_aspiration");
-    case vault::MemoryKind::Snapshot: return i18n::tr("ui.memories.option_snapshot");
-    case vault::MemoryKind::Connection: return i18n::tr("ui.memories.option_connection");
+// The six kind labels, looked up once per list rather than once per row.
+std::array<std::string, 6> kind_labels() {
+  std::array<std::string, 6> labels;
+  for (vault::MemoryKind kind : vault::kMemoryKinds) {
+    labels[static_cast<std::size_t>(kind)] = kind_display_name(kind);
   }
-  return i18n::tr("ui.memories.all_title");
+  return labels;
+}
+
+std::string_view summary_view(const json& content, std::string& built) {
+  if (content.is_string()) return content.get_ref<const std::string&>();
+  if (content.is_object()) return summary_of_object(content, built);
+  return {};
+}
+
+// The kind icons as window texts, made once.
+const std::array<QString, 6>& icon_texts() {
+  static const std::array<QString, 6> icons = [] {
+    std::array<QString, 6> out;
+    for (vault::MemoryKind kind : vault::kMemoryKinds) {
+      out[static_cast<std::size_t>(kind)] = q(kind_icon(kind));
+    }
+    return out;
+  }();
+  return icons;
+}
+
+MemoryRow row_with_label(const vault::Memory& memory, const std::string& label) {
+  MemoryRow row;
+  std::string built;
+  row.icon = icon_texts()[static_cast<std::size_t>(memory.kind)];
+  row.item_id = q(memory.id);
+  row.meta = q(label + " \u2022 " + memory.source + " \u2022 " + date_prefix(memory.updated_at));
+  row.summary = q(summary_view(memory.content, built));
+  row.tag_text = q(join_texts(memory.tags, ", "));
+  row.title = q(memory.title);
+  return row;
 }
 
 }  // namespace
@@ -115,40 +119,28 @@ std::string_view kind_icon(vault::MemoryKind kind) {
 }
 
 std::string kind_display_name(vault::MemoryKind kind) {
-  switch (kind) {
-    case vault::MemoryKind::Achievement: return i18n::tr("ui.kind.achievement");
-    case vault::MemoryKind::Evidence: return i18n::tr("ui.kind.evidence");
-    case vault::MemoryKind::Reflection: return i18n::tr("ui.kind.reflection");
-    case vault::MemoryKind::Aspiration: return i18n::tr("ui.kind.aspiration");
-    case vault::MemoryKind::Snapshot: return i18n::tr("ui.kind.snapshot");
-    case vault::MemoryKind::Connection: return i18n::tr("ui.kind.connection");
-  }
-  return "";
+  const std::string key = "ui.kind." + std::string(vault::kind_name(kind));
+  return i18n::tr(key);
 }
 
 std::string memory_content_summary(const json& content) {
-  if (content.is_string()) return content.get<std::string>();
-  if (content.is_object()) return summary_of_object(content);
-  return {};
+  std::string built;
+  return std::string(summary_view(content, built));
 }
 
 MemoryRow memory_row(const vault::Memory& memory) {
-  MemoryRow row;
-  row.icon = q(kind_icon(memory.kind));
-  row.item_id = q(memory.id);
-  row.meta = q(kind_display_name(memory.kind) + std::string(kBullet) + memory.source +
-               std::string(kBullet) + date_part(memory.updated_at));
-  row.summary = q(memory_content_summary(memory.content));
-  row.tag_text = q(join(memory.tags, ", "));
-  row.title = q(memory.title);
-  return row;
+  return row_with_label(memory, kind_display_name(memory.kind));
 }
 
 std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
                                      std::string_view filter) {
   std::vector<MemoryRow> rows;
-  for (const vault::Memory& memory : memories) {
-    if (filter == "all" || vault::kind_name(memory.kind) == filter) rows.push_back(memory_row(memory));
+  const bool all = filter == "all";
+  if (all) rows.reserve(memories.size());
+  const std::array<std::string, 6> labels = kind_labels();
+  for (const vault::Memory& m : memories) {
+    if (!all && vault::kind_name(m.kind) != filter) continue;
+    rows.push_back(row_with_label(m, labels[static_cast<std::size_t>(m.kind)]));
   }
   return rows;
 }
@@ -159,15 +151,49 @@ std::vector<MemoryRow> memories_rows(std::string_view filter) {
 
 std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
                                      std::string_view filter) {
+  std::string label;
   std::size_t count = 0;
-  for (const vault::Memory& memory : memories) {
-    if (filter == "all" || vault::kind_name(memory.kind) == filter) ++count;
+  if (filter == "all") {
+    label = i18n::tr("ui.memories.all_title");
+    count = memories.size();
+  } else {
+    for (const vault::Memory& m : memories) {
+      if (vault::kind_name(m.kind) == filter) ++count;
+    }
+    const std::string key = vault::kind_from_name(filter)
+                                ? "ui.memories.option_" + std::string(filter)
+                                : std::string("ui.memories.all_title");
+    label = i18n::tr(key);
   }
-  return list_label(filter) + " (" + std::to_string(count) + ")";
+  return label + " (" + std::to_string(count) + ")";
 }
 
 std::string memories_list_title_text(std::string_view filter) {
   return memories_list_title_text(vault::list_memories(), filter);
+}
+
+std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories) {
+  constexpr std::size_t kRecent = 5;
+  std::vector<MemoryRow> rows;
+  for (std::size_t i = 0; i < memories.size() && i < kRecent; ++i) {
+    const vault::Memory& m = memories[i];
+    MemoryRow row;
+    row.icon = q(kind_icon(m.kind));
+    row.item_id = q(m.id);
+    row.meta = q(kind_display_name(m.kind) + " - " + m.updated_at);
+    row.tag_text = q(join_texts(m.tags, ", "));
+    row.title = q(m.title);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void apply_memory_list(const AppShell& shell) {
+  if (!shell.alive()) return;
+  const std::string filter = shell.get_memories_filter().toStdString();
+  const std::vector<vault::Memory> memories = vault::list_memories();
+  shell.set_memory_rows(memories_rows(memories, filter));
+  shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
 }
 
 }  // namespace kw::ui

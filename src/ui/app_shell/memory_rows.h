@@ -1,19 +1,20 @@
 #pragma once
 // The rows of the memory list and its heading, built from the stored memories. The forms that
-// take a listing let a caller share one read of the vault; the others list afresh, and a
-// listing that yields nothing (a locked vault) gives no rows.
+// take a listing let one refresh share a single read of the vault; the others list afresh.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/strict_json.h"
+#include <QString>
+
+#include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/rows.h"
 #include "vault/memory_store.h"
 
 namespace kw::ui {
 
-// The kind's icon in memory rows.
+// The kind's icon in memory rows, recent memories and compose rows.
 std::string_view kind_icon(vault::MemoryKind kind);
 
 // The translated kind name ("ui.kind.<kind id>").
@@ -34,5 +35,11 @@ std::vector<MemoryRow> memories_rows(std::string_view filter);
 std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
                                      std::string_view filter);
 std::string memories_list_title_text(std::string_view filter);
+
+// The rows of the dashboard's recent memories: the first five of the listing.
+std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories);
+
+// Sets memory_rows and memories_list_title for the window's current filter, from one listing.
+void apply_memory_list(const AppShell& shell);
 
 }  // namespace kw::ui

@@ -1,0 +1,106 @@
+#include "ui/app_shell/sharing_rows.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "i18n/i18n.h"
+#include "ui/app_shell/shell_helpers.h"
+
+namespace kw::ui {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+struct LevelLook {
+  const char* level_key;
+  const char* action_key;
+  const char* colour;
+};
+
+LevelLook look_of(vault::ShareLevel level) {
+  switch (level) {
+    case vault::ShareLevel::Shared:
+      return {"sharing.level.shared", "sharing.action.revoke", "#4ADE80"};
+    case vault::ShareLevel::Revoked:
+      return {"sharing.level.revoked", "sharing.action.restore", "#D44040"};
+    case vault::ShareLevel::Private:
+      break;
+  }
+  return {"sharing.level.private", "sharing.action.share", "#7A8A9F"};
+}
+
+}  // namespace
+
+std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
+                                     const std::vector<vault::Memory>& memories) {
+  // Titles of the memories the rules name, found in one pass over the listing.
+  std::unordered_map<std::string_view, const std::string*> titles;
+  titles.reserve(rules.size());
+  for (const vault::ShareRule& rule : rules) titles.emplace(rule.memory_id, nullptr);
+  for (const vault::Memory& m : memories) {
+    auto it = titles.find(m.id);
+    if (it != titles.end() && it->second == nullptr) it->second = &m.title;
+  }
+
+  std::vector<SharingRow> rows;
+  rows.reserve(rules.size());
+  // The texts are looked up once per list.
+  const QString kind = q(i18n::tr("sharing.kind.memory"));
+  const QString no_target = q(i18n::tr("sharing.targets.none"));
+  struct LevelTexts {
+    QString level;
+    QString action;
+  };
+  std::array<LevelTexts, 3> texts;
+  for (vault::ShareLevel level :
+       {vault::ShareLevel::Private, vault::ShareLevel::Shared, vault::ShareLevel::Revoked}) {
+    const LevelLook look = look_of(level);
+    texts[static_cast<std::size_t>(level)] = {q(i18n::tr(look.level_key)),
+                                              q(i18n::tr(look.action_key))};
+  }
+  for (const vault::ShareRule& rule : rules) {
+    const LevelLook look = look_of(rule.level);
+    const LevelTexts& t = texts[static_cast<std::size_t>(rule.level)];
+    SharingRow row;
+    row.action = t.action;
+    row.id = q(rule.memory_id);
+    row.kind = kind;
+    row.level = t.level;
+    row.targets = rule.targets.empty() ? no_target : q(join_texts(rule.targets, ", "));
+    const std::string* title = titles.at(rule.memory_id);
+    row.title = q(title != nullptr ? *title : rule.memory_id);
+    row.level_color = QColor(look.colour);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+SharingCounts sharing_counts(const std::vector<vault::ShareRule>& rules) {
+  SharingCounts counts{0, 0, 0};
+  for (const vault::ShareRule& rule : rules) ++counts[static_cast<std::size_t>(rule.level)];
+  return counts;
+}
+
+std::vector<SharingRow> sharing_rows() {
+  auto rules = vault::load_share_rules();
+  if (!rules.ok()) return {};
+  return sharing_rows(*rules, vault::list_memories());
+}
+
+SharingCounts sharing_counts() {
+  auto rules = vault::load_share_rules();
+  if (!rules.ok()) return {0, 0, 0};
+  return sharing_counts(*rules);
+}
+
+void apply_sharing(const AppShell& shell, const std::vector<SharingRow>& rows,
+                   const SharingCounts& counts) {
+  shell.set_sharing_rules(rows);
+  shell.set_sharing_private_count(counts[0]);
+  shell.set_sharing_shared_count(counts[1]);
+  shell.set_sharing_revoked_count(counts[2]);
+}
+
+}  // namespace kw::ui

@@ -1,0 +1,58 @@
+#pragma once
+// Small pure text helpers shared by the screen controller: previews, date parts, initials and
+// picking texts out of the JSON content of memories and inbox items. Texts are UTF-8; none of
+// these touches the window or a store.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/strict_json.h"
+
+namespace kw::ui {
+
+// The longest preview, in Unicode scalar values, before it is cut.
+inline constexpr std::size_t kPreviewLength = 110;
+
+// The text itself when it has at most 110 scalar values; else its first 110 followed by "…".
+std::string truncate_preview(std::string_view text);
+
+// The first 10 bytes (the date part of an RFC 3339 time) when the text is longer; a cut that
+// would fall inside a multi-byte character ends before that character.
+std::string date_prefix(std::string_view text);
+
+// At most `max_bytes` bytes of the text; a cut that would fall inside a multi-byte character
+// ends before that character.
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+
+// The upper-cased first character of each of the first two words (split at Unicode white
+// space), concatenated; "" when the name has no word. Upper-casing is the full mapping, so one
+// character may give more than one.
+std::string initials_of(std::string_view name);
+
+// The first `n` text elements of a JSON list, in order; other elements are skipped and do not
+// count. Nothing when the value is not a list.
+std::vector<std::string> first_strings(const json& list, std::size_t n);
+
+// The parts between commas, each trimmed of white space, empty parts dropped, in order.
+std::vector<std::string> split_comma_list(std::string_view text);
+
+// The first element of a list that is an object whose "text" is a non-empty text.
+std::optional<json> first_text_entry(const json& list);
+
+// The first element of a list that is a text.
+std::optional<std::string> first_json_string(const json& list);
+
+// The field's value, or JSON null when the value is no object or the field is missing.
+json field_or_null(const json& object, std::string_view key);
+
+// The parts joined with the separator.
+std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
+
+// Number of Unicode scalar values of a UTF-8 text (a byte that starts no valid sequence counts
+// as one).
+std::size_t scalar_count(std::string_view text);
+
+}  // namespace kw::ui
