@@ -33,6 +33,7 @@ TEST(DetailOverlay, FrameAndBackdropSampled) {
   ASSERT_TRUE(w.h.loaded());
   w.unlock();
   EXPECT_FALSE(w.find("detail_overlay")->isVisible());
+  const QImage before = w.h.grab();
   open_detail(w);
   EXPECT_EQ(w.scene_rect(w.find("detail_frame")), QRectF(280, 32, 680, 756));
   QImage frame = w.h.grab();
@@ -44,8 +45,14 @@ TEST(DetailOverlay, FrameAndBackdropSampled) {
   EXPECT_PIXEL(frame, 959, 400, "#2A3A4F");
   EXPECT_PIXEL(frame, 620, 787, "#2A3A4F");
   EXPECT_PIXEL(frame, 285, 400, "#111827");  // frame inside, left of the cards
-  EXPECT_TRUE(test::same_color(frame.pixelColor(961, 400), dimmed));
-  EXPECT_TRUE(test::same_color(frame.pixelColor(620, 30), dimmed));
+  // Whatever lies beneath the backdrop (here the page) is dimmed the same way.
+  for (QPoint p : {QPoint(961, 400), QPoint(620, 30), QPoint(1200, 700)}) {
+    const QColor under = before.pixelColor(p);
+    const QColor over = frame.pixelColor(p);
+    EXPECT_NEAR(over.red(), under.red() * 63 / 255, 2) << p.x() << "," << p.y();
+    EXPECT_NEAR(over.green(), under.green() * 63 / 255, 2) << p.x() << "," << p.y();
+    EXPECT_NEAR(over.blue(), under.blue() * 63 / 255, 2) << p.x() << "," << p.y();
+  }
 
   // Header row at 300, 52; the rule below the chips; cards 640 wide at x 300.
   QQuickItem* header = w.find("detail_header");
