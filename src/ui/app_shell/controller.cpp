@@ -18,7 +18,9 @@
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/exchange_packages.h"
 #include "ui/app_shell/inbox_screen.h"
+#include "ui/app_shell/memories_screen.h"
 #include "ui/app_shell/memory_delete.h"
+#include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
@@ -643,6 +645,10 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "navigate", [context](const AppShell& s, const Args& a) {
     on_navigate(s, context, text_arg(a));
   });
+  connect(shell, "filter_memories",
+          [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
+  connect(shell, "store_memory",
+          [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
   connect(shell, "accept_inbox_item",
           [](const AppShell& s, const Args& a) { on_accept_inbox_item(s, text_arg(a)); });
   connect(shell, "reject_inbox_item",
@@ -657,7 +663,15 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args&) { on_delete_all_memories(s); });
   connect(shell, "destroy_vault", [](const AppShell& s, const Args&) { on_destroy_vault(s); });
   connect(shell, "toggle_share", [](const AppShell& s, const Args& a) { on_toggle_share(s, int_arg(a)); });
+  connect(shell, "close_memory_detail",
+          [](const AppShell& s, const Args&) { on_close_memory_detail(s); });
+  connect(shell, "save_memory_detail",
+          [](const AppShell& s, const Args&) { on_save_memory_detail(s); });
+  connect(shell, "ask_delete_memory",
+          [](const AppShell& s, const Args&) { on_ask_delete_memory(s); });
   connect(shell, "delete_memory", [](const AppShell& s, const Args&) { on_delete_memory(s); });
+  connect(shell, "open_memory",
+          [](const AppShell& s, const Args& a) { on_open_memory(s, text_arg(a)); });
   connect(shell, "clear_activity", [](const AppShell& s, const Args&) { on_clear_activity(s); });
 }
 
