@@ -315,5 +315,37 @@ TEST(InboxContentPreview, FollowsTheRulesInOrder) {
   }
 }
 
+// The whole road through the registered callbacks: a memory stored from the add form shows in
+// the list and opens in the detail overlay, which then closes again.
+TEST_F(RefreshTest, StoredMemoryListsAndOpensThroughTheRegisteredCallbacks) {
+  make_vault();
+  start_window();
+  raise("submit_passphrase", Q_ARG(QString, QString::fromUtf8(kPassphrase)));
+  raise("navigate", Q_ARG(QString, QStringLiteral("memories")));
+  const int before = list("memory_rows").size();
+
+  harness_->set("new_memory_title", "First marathon");
+  harness_->set("new_memory_description", "In the rain.");
+  harness_->set("new_memory_kind", "achievement");
+  raise("store_memory");
+  const QVariantList rows = list("memory_rows");
+  ASSERT_EQ(rows.size(), before + 1);
+  QString id;
+  for (const auto& r : rows) {
+    if (r.toMap().value("title").toString() == "First marathon") id = r.toMap().value("item_id").toString();
+  }
+  ASSERT_FALSE(id.isEmpty());
+
+  raise("filter_memories", Q_ARG(QString, QStringLiteral("snapshot")));
+  for (const auto& r : list("memory_rows")) EXPECT_NE(r.toMap().value("item_id").toString(), id);
+
+  raise("open_memory", Q_ARG(QString, id));
+  EXPECT_TRUE(harness_->get("detail_open").toBool());
+  EXPECT_EQ(text("detail_title"), "First marathon");
+  EXPECT_EQ(text("edit_description"), "In the rain.");
+  raise("close_memory_detail");
+  EXPECT_FALSE(harness_->get("detail_open").toBool());
+}
+
 }  // namespace
 }  // namespace kw::ui
