@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench_vault.h"
 #include "common/files.h"
 #include "common/random.h"
 #include "vault/crypto.h"
@@ -21,59 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kw::vault;
 
-// A memory of about 1 KiB of JSON, the shape the add form and the inbox bring.
-Memory sample_memory(int i) {
-  Memory m;
-  m.id = "mem_17145558" + std::to_string(10000 + i) + "_" + std::to_string(100000 + i);
-  m.kind = kMemoryKinds[static_cast<std::size_t>(i) % kMemoryKinds.size()];
-  m.title = "Finished the long project review number " + std::to_string(i);
-  std::string words;
-  while (words.size() < 640) words += "steady progress on a careful piece of work, ";
-  m.content = kw::json{{"description", words},
-                       {"categories", {{{"label", "Craft"}}, {{"label", "Teamwork"}}}},
-                       {"score", i % 100},
-                       {"notes", "kept for the yearly review"}};
-  m.created_at = "2024-05-01T09:30:00.123+00:00";
-  // Distinct, unordered update times so that the sort has work to do.
-  int minute = (i * 7919) % 1440;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "2024-06-%02dT%02d:%02d:%02d.%06d+00:00", 1 + (i % 28),
-                minute / 60, minute % 60, i % 60, (i * 31) % 1000000);
-  m.updated_at = buf;
-  m.tags = {"work", "review", "year " + std::to_string(2024 - i % 3)};
-  m.source = "manual";
-  return m;
-}
-
 // One vault per memory count, made once and reused by every benchmark of that count.
 void ensure_vault(int count) {
   static std::map<int, fs::path> roots;
-  static VaultKey key;
-  static bool have_key = false;
   auto it = roots.find(count);
   if (it == roots.end()) {
-    char templ[] = "/tmp/kwbench-memXXXXXX";
-    if (::mkdtemp(templ) == nullptr) std::abort();
-    it = roots.emplace(count, fs::path(templ)).first;
-    ::setenv("USERPROFILE", templ, 1);
-    if (!have_key) {
-      std::uint8_t raw[VaultKey::kSize];
-      if (!kw::random_bytes(raw).ok()) std::abort();
-      key = VaultKey(raw);
-      have_key = true;
-    }
-    if (!store_session_key(key).ok()) std::abort();
-    if (!kw::create_dirs_private(data_folder()).ok()) std::abort();
-    Bytes salt(16);
-    if (!kw::random_bytes(salt).ok()) std::abort();
-    VaultMeta meta{1, hex_encode(salt), "2024-05-01T09:30:00+00:00",
-                   "0f0e0d0c-0b0a-4908-8706-050403020100"};
-    if (!write_vault_meta(meta).ok()) std::abort();
-    for (int i = 0; i < count; ++i) {
-      Memory m = sample_memory(i);
-      auto text = memory_to_json(m);
-      if (!text.ok() || !sealed_write(memory_file_name(m.id), *text).ok()) std::abort();
-    }
+    static kw::vault::VaultKey key_holder;
+    it = roots.emplace(count, kw::bench::make_bench_vault("kwbench-mem", count, &key_holder)).first;
     std::atexit([] {
       std::error_code ec;
       for (auto& [n, root] : roots) fs::remove_all(root, ec);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_vault.h"
 #include "common/files.h"
 #include "common/random.h"
 #include "ui/app_shell/app_shell.h"
@@ -32,27 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kw::vault;
 
-Memory sample_memory(int i) {
-  Memory m;
-  m.id = "mem_17145558" + std::to_string(10000 + i) + "_" + std::to_string(100000 + i);
-  m.kind = kMemoryKinds[static_cast<std::size_t>(i) % kMemoryKinds.size()];
-  m.title = "Finished the long project review number " + std::to_string(i);
-  std::string words;
-  while (words.size() < 640) words += "steady progress on a careful piece of work, ";
-  m.content = kw::json{{"description", words},
-                       {"categories", {{{"label", "Craft"}}, {{"label", "Teamwork"}}}},
-                       {"notes", "kept for the yearly review"}};
-  m.created_at = "2024-05-01T09:30:00.123+00:00";
-  int minute = (i * 7919) % 1440;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "2024-06-%02dT%02d:%02d:%02d.%06d+00:00", 1 + (i % 28),
-                minute / 60, minute % 60, i % 60, (i * 31) % 1000000);
-  m.updated_at = buf;
-  m.tags = {"work", "review"};
-  m.source = "manual";
-  return m;
-}
-
 // One vault per memory count, with a profile, 200 activity entries, 20 sharing rules and an
 // empty inbox; made once and reused.
 void ensure_vault(int count) {
@@ -60,25 +40,12 @@ void ensure_vault(int count) {
   static std::map<int, VaultKey> keys;
   auto it = roots.find(count);
   if (it == roots.end()) {
-    char templ[] = "/tmp/kwbench-refreshXXXXXX";
-    if (::mkdtemp(templ) == nullptr) std::abort();
-    it = roots.emplace(count, fs::path(templ)).first;
-    ::setenv("USERPROFILE", templ, 1);
-    ::setenv("LOCALAPPDATA", (std::string(templ) + "/local").c_str(), 1);
-    std::uint8_t raw[VaultKey::kSize];
-    if (!kw::random_bytes(raw).ok()) std::abort();
-    keys.emplace(count, VaultKey(raw));
-    if (!store_session_key(keys.at(count)).ok()) std::abort();
-    if (!kw::create_dirs_private(data_folder()).ok()) std::abort();
-    Bytes salt(16);
-    if (!kw::random_bytes(salt).ok()) std::abort();
-    VaultMeta meta{1, hex_encode(salt), "2024-05-01T09:30:00+00:00",
-                   "0f0e0d0c-0b0a-4908-8706-050403020100"};
-    if (!write_vault_meta(meta).ok()) std::abort();
+    it = roots.emplace(count, kw::bench::make_bench_vault("kwbench-refresh", 0, &keys[count])).first;
+    ::setenv("LOCALAPPDATA", (it->second / "local").c_str(), 1);
     if (!save_profile(default_profile()).ok()) std::abort();
     std::vector<ShareRule> rules;
     for (int i = 0; i < count; ++i) {
-      Memory m = sample_memory(i);
+      Memory m = kw::bench::sample_memory(i);
       auto text = memory_to_json(m);
       if (!text.ok() || !sealed_write(memory_file_name(m.id), *text).ok()) std::abort();
       if (i % (count / 20) == 0) {
