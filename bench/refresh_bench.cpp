@@ -2,6 +2,8 @@
 // one list_memories pass over the same vault. The window is the real root component, shown on
 // the offscreen platform, on its dashboard.
 #include <benchmark/benchmark.h>
+
+#include "bench_qt_main.h"
 #include <stdlib.h>
 
 #include <QApplication>
@@ -121,15 +123,6 @@ BENCHMARK(BM_Floor_ListMemories)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("QT_QUICK_BACKEND", "software", 1);
-  static int qt_argc = 1;
   static char name[] = "bench_refresh";
-  static char* qt_argv[] = {name, nullptr};
-  QApplication app(qt_argc, qt_argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kw::bench::run_qt_benchmarks(argc, argv, name);
 }

@@ -6,6 +6,8 @@
 // library loading are outside both figures. Run from the repository root (the body reads
 // "data/normalization").
 #include <benchmark/benchmark.h>
+
+#include "bench_qt_main.h"
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -115,15 +117,6 @@ BENCHMARK(BM_Floor_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  ::setenv("QT_QUICK_BACKEND", "software", 1);
-  static int qt_argc = 1;
   static char name[] = "bench_startup";
-  static char* qt_argv[] = {name, nullptr};
-  QApplication app(qt_argc, qt_argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kw::bench::run_qt_benchmarks(argc, argv, name);
 }
