@@ -109,17 +109,19 @@ Item {
                 font.pixelSize: 11
                 color: "#7A8A9F"
             }
+            // The lock box is 58 wide; a label that needs more (with 5 px on each side) widens
+            // it to the left, so the label is never cut.
             Item {
                 id: lockBox
-                x: header.width - 14 - 58
-                width: 58
+                x: header.width - 14 - width
+                width: Math.max(58, Math.ceil(lockButton.implicitWidth - 32 + 10))
                 height: 52
                 ActionButton {
                     id: lockButton
                     objectName: "lock_button"
                     x: 0
                     y: 5
-                    width: 58
+                    width: lockBox.width
                     height: 44
                     text: page.lock_label
                     onClicked: page.lock_vault()

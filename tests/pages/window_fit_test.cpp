@@ -1,0 +1,246 @@
+// The program's window in each of its four languages, filled by the controller over a real
+// vault and driven through its own inputs: the gate in both modes, the dashboard, the memories
+// page, the detail overlay, the header and the footer. No text may be wider than its element
+// without eliding, leave its parent or overlap another; screenshots of every screen.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QQuickItem>
+#include <filesystem>
+
+#include "app/runtime_controller.h"
+#include "app/shell_context.h"
+#include "common/files.h"
+#include "i18n/i18n.h"
+#include "pages/page_support.h"
+#include "shell/shell_fixture.h"
+#include "support/test_env.h"
+#include "ui/app_shell/controller.h"
+#include "ui/app_shell/refresh.h"
+#include "ui/app_shell/store_views.h"
+#include "ui/app_shell/vault_panel.h"
+#include "vault/data_files.h"
+#include "vault/inbox.h"
+#include "vault/memory_store.h"
+#include "vault/session_key.h"
+#include "common/strict_json.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// SCRATCH: replaced by the shared checker.
+QStringList fit_faults(QQuickItem* root) {
+  QStringList out;
+  std::vector<QQuickItem*> texts;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible() || item->opacity() == 0) return;
+    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+      texts.push_back(item);
+    for (QQuickItem* c : item->childItems()) walk(c);
+  };
+  walk(root);
+  auto name = [](QQuickItem* t) {
+    return t->objectName() + " '" + t->property("text").toString().left(40) + "'";
+  };
+  auto painted = [](QQuickItem* t) {
+    qreal w = std::min<qreal>(t->width(), t->property("implicitWidth").toReal());
+    qreal h = std::min<qreal>(t->height(), t->property("implicitHeight").toReal());
+    if (t->property("wrapMode").toInt() == 0 && t->property("elide").toInt() == 0)
+      w = t->property("implicitWidth").toReal();
+    int ha = t->property("horizontalAlignment").toInt();
+    qreal x = 0;
+    if (ha == Qt::AlignHCenter) x = (t->width() - w) / 2;
+    if (ha == Qt::AlignRight) x = t->width() - w;
+    int va = t->property("verticalAlignment").toInt();
+    qreal y = 0;
+    if (va == Qt::AlignVCenter) y = (t->height() - h) / 2;
+    if (va == Qt::AlignBottom) y = t->height() - h;
+    return t->mapRectToScene(QRectF(x, y, w, h));
+  };
+  for (QQuickItem* t : texts) {
+    const qreal iw = t->property("implicitWidth").toReal();
+    if (t->property("wrapMode").toInt() == 0 && t->property("elide").toInt() == 0 && iw > t->width() + 0.5 &&
+        t->width() > 0)
+      out << QString("too wide: %1 (%2 > %3)").arg(name(t)).arg(iw).arg(t->width());
+    if (t->property("truncated").toBool()) out << QString("truncated: %1").arg(name(t));
+    QQuickItem* p = t->parentItem();
+    if (p && p->width() > 0) {
+      QRectF r = painted(t);
+      QRectF pr = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+      if (r.left() < pr.left() - 0.5 || r.right() > pr.right() + 0.5)
+        out << QString("leaves parent: %1 %2-%3 vs %4-%5").arg(name(t)).arg(r.left()).arg(r.right()).arg(pr.left()).arg(pr.right());
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      QRectF a = painted(texts[i]).adjusted(0.5, 0.5, -0.5, -0.5);
+      QRectF b = painted(texts[j]).adjusted(0.5, 0.5, -0.5, -0.5);
+      if (a.intersects(b)) out << QString("overlap: %1 / %2").arg(name(texts[i]), name(texts[j]));
+    }
+  return out;
+}
+
+class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ::setenv("KW_LANG", GetParam(), 1);
+    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
+    i18n::reset_i18n_table_for_test();
+    vault::reset_session_key_for_test();
+    previous_refresh_ = ui::set_refresh_hook({});
+    ui::install_controller();
+    ASSERT_TRUE(w_.h.loaded()) << w_.h.errors().toStdString();
+    shell_ = ui::AppShell(w_.h.root());
+    context_.app_version = "0.3.1";
+    context_.data_dir_text = vault::data_folder().string();
+    context_.workspace_lanes = app::workspace_lanes();
+    controller_ = app::RuntimeController::create();
+    w_.h.set("active_page", "home");
+    ui::apply_shell_texts(shell_, context_);
+    ui::apply_vault_state(shell_, ui::runtime_panel_texts(std::nullopt));
+    ui::register_shell_callbacks(shell_, context_, controller_);
+  }
+  void TearDown() override {
+    ui::set_refresh_hook(previous_refresh_);
+    ui::set_sharing_view_builder({});
+    ui::set_memory_list_view_builder({});
+    vault::reset_session_key_for_test();
+    i18n::reset_i18n_table_for_test();
+  }
+
+  // The faults of what is on screen now, and its picture.
+  void check(const QString& screen) {
+    SCOPED_TRACE(screen.toStdString());
+    w_.settle();
+    const QStringList faults = fit_faults(w_.h.window()->contentItem());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    w_.h.save_png(QStringLiteral("fit_%1_%2").arg(screen, QString::fromUtf8(GetParam())));
+  }
+
+  void type_into(const QString& input, const QString& text) {
+    w_.click(input);
+    w_.h.type_text(text);
+  }
+
+  ShellWindow w_;
+  ui::AppShell shell_;
+  app::ShellContext context_;
+  app::RuntimeControllerRef controller_;
+  ui::RefreshHook previous_refresh_;
+};
+
+vault::Memory memory(const char* id, vault::MemoryKind kind, const char* title, int day, json content,
+                     std::vector<std::string> tags) {
+  vault::Memory m;
+  m.id = id;
+  m.kind = kind;
+  m.title = title;
+  m.content = std::move(content);
+  m.created_at = "2026-03-0" + std::to_string(day) + "T08:00:00+00:00";
+  m.updated_at = m.created_at;
+  m.tags = std::move(tags);
+  m.source = "manual";
+  return m;
+}
+
+// The memories the window shows, newest first: a snapshot with scores and text fields, content
+// only the JSON view shows, a long title and a row of tags.
+void store_sample_memories() {
+  const vault::Memory memories[] = {
+      memory("mem_5", vault::MemoryKind::Snapshot, "Spring check-in", 5,
+             json::parse(R"({"energy": 72, "focus": 64, "summary": "A steady month, with long walks."})"),
+             {"weekly", "health"}),
+      memory("mem_4", vault::MemoryKind::Connection, "Numbers from the coach", 4,
+             json::parse(R"({"sessions": [1, 2, 3], "trend": {"up": true}})"), {}),
+      memory("mem_3", vault::MemoryKind::Achievement,
+             "Finished the city marathon in the rain after a winter of training every single morning", 3,
+             json::parse(R"({"description": "Four hours and two minutes, no walking."})"),
+             {"running", "health", "a rather long tag about endurance and patience", "2026"}),
+      memory("mem_2", vault::MemoryKind::Reflection, "What the move taught me", 2,
+             json("Leaving was harder than arriving."), {"life"}),
+      memory("mem_1", vault::MemoryKind::Evidence, "Certificate of completion", 1,
+             json::parse(R"({"title": "Data course", "issuer": "Open College"})"), {"work"}),
+  };
+  for (const auto& m : memories) ASSERT_TRUE(vault::save_memory(m).ok());
+  ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+  ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / "tm_1.json", R"({"id": "tm_1", "source_app": "Tidemark",
+    "title": "Weekly check-in", "kind": "snapshot", "content": {"summary": "Energy 72"},
+    "tags": ["weekly"], "published_at": "2026-03-07T06:00:00+00:00"})").ok());
+}
+
+TEST_P(WindowInEachLanguage, EveryScreenFits) {
+  // The gate of a new vault, then with the message of a mismatched confirmation.
+  check("gate_create");
+  type_into("passphrase_field", "correct horse battery");
+  type_into("confirm_field", "correct horse");
+  w_.click("primary_button");
+  ASSERT_FALSE(w_.h.get("runtime_message").toString().isEmpty());
+  check("gate_create_mismatch");
+  w_.find("confirm_field")->setProperty("text", "");
+  type_into("confirm_field", "correct horse battery");
+  w_.click("primary_button");
+  ASSERT_TRUE(w_.h.get("vault_unlocked").toBool());
+  check("home_empty");
+
+  // The dashboard with memories and an inbox item waiting.
+  store_sample_memories();
+  w_.click("nav_pill_home");
+  ASSERT_FALSE(w_.h.get("dashboard_inbox_alert").toString().isEmpty());
+  check("home");
+
+  // The memories page, with the store button's failure message beside it.
+  w_.click("nav_pill_memories");
+  ASSERT_EQ(w_.h.get("active_page").toString(), "memories");
+  check("memories");
+  w_.click("store_button");
+  ASSERT_TRUE(w_.h.get("new_memory_error").toBool());
+  check("memories_store_failed");
+  // Every kind caption of the add form is whole (the chips elide only as a last resort).
+  for (const char* kind : {"achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"}) {
+    QQuickItem* chip = w_.find(QStringLiteral("kind_chip_") + kind);
+    ASSERT_NE(chip, nullptr) << kind;
+    for (QQuickItem* child : chip->childItems()) {
+      if (child->property("truncated").isValid()) {
+        EXPECT_FALSE(child->property("truncated").toBool()) << kind;
+      }
+    }
+  }
+
+  // The detail overlay over each of its bodies the samples give, and armed for deletion.
+  const std::pair<const char*, const char*> rows[] = {{"memory_row_0", "detail_snapshot"},
+                                                      {"memory_row_1", "detail_json"},
+                                                      {"memory_row_2", "detail_achievement"}};
+  for (const auto& [row, screen] : rows) {
+    w_.click(row);
+    ASSERT_TRUE(w_.h.get("detail_open").toBool());
+    check(screen);
+    w_.click("detail_close_button");
+  }
+  w_.click("memory_row_2");
+  w_.click("delete_button");
+  ASSERT_TRUE(w_.h.get("detail_confirm_delete").toBool());
+  check("detail_armed");
+  w_.click("detail_close_button");
+
+  // Every page the chrome leads to keeps the header and footer whole; locked, the gate in
+  // unlock mode, then with the message of a wrong passphrase.
+  w_.click("nav_pill_settings");
+  check("settings_chrome");
+  w_.click("nav_pill_home");
+  w_.click("lock_button");
+  ASSERT_FALSE(w_.h.get("vault_unlocked").toBool());
+  check("gate_unlock");
+  type_into("passphrase_field", "not the passphrase");
+  w_.click("primary_button");
+  ASSERT_FALSE(w_.h.get("runtime_message").toString().isEmpty());
+  check("gate_unlock_wrong");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowInEachLanguage, ::testing::Values("en", "es", "fr", "de"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace kw::test
