@@ -16,6 +16,7 @@
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
+#include "support/text_fit.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
@@ -30,58 +31,6 @@ namespace kw::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// SCRATCH: replaced by the shared checker.
-QStringList fit_faults(QQuickItem* root) {
-  QStringList out;
-  std::vector<QQuickItem*> texts;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-    if (!item->isVisible() || item->opacity() == 0) return;
-    if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
-      texts.push_back(item);
-    for (QQuickItem* c : item->childItems()) walk(c);
-  };
-  walk(root);
-  auto name = [](QQuickItem* t) {
-    return t->objectName() + " '" + t->property("text").toString().left(40) + "'";
-  };
-  auto painted = [](QQuickItem* t) {
-    qreal w = std::min<qreal>(t->width(), t->property("implicitWidth").toReal());
-    qreal h = std::min<qreal>(t->height(), t->property("implicitHeight").toReal());
-    if (t->property("wrapMode").toInt() == 0 && t->property("elide").toInt() == 0)
-      w = t->property("implicitWidth").toReal();
-    int ha = t->property("horizontalAlignment").toInt();
-    qreal x = 0;
-    if (ha == Qt::AlignHCenter) x = (t->width() - w) / 2;
-    if (ha == Qt::AlignRight) x = t->width() - w;
-    int va = t->property("verticalAlignment").toInt();
-    qreal y = 0;
-    if (va == Qt::AlignVCenter) y = (t->height() - h) / 2;
-    if (va == Qt::AlignBottom) y = t->height() - h;
-    return t->mapRectToScene(QRectF(x, y, w, h));
-  };
-  for (QQuickItem* t : texts) {
-    const qreal iw = t->property("implicitWidth").toReal();
-    if (t->property("wrapMode").toInt() == 0 && t->property("elide").toInt() == 0 && iw > t->width() + 0.5 &&
-        t->width() > 0)
-      out << QString("too wide: %1 (%2 > %3)").arg(name(t)).arg(iw).arg(t->width());
-    if (t->property("truncated").toBool()) out << QString("truncated: %1").arg(name(t));
-    QQuickItem* p = t->parentItem();
-    if (p && p->width() > 0) {
-      QRectF r = painted(t);
-      QRectF pr = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
-      if (r.left() < pr.left() - 0.5 || r.right() > pr.right() + 0.5)
-        out << QString("leaves parent: %1 %2-%3 vs %4-%5").arg(name(t)).arg(r.left()).arg(r.right()).arg(pr.left()).arg(pr.right());
-    }
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    for (std::size_t j = i + 1; j < texts.size(); ++j) {
-      QRectF a = painted(texts[i]).adjusted(0.5, 0.5, -0.5, -0.5);
-      QRectF b = painted(texts[j]).adjusted(0.5, 0.5, -0.5, -0.5);
-      if (a.intersects(b)) out << QString("overlap: %1 / %2").arg(name(texts[i]), name(texts[j]));
-    }
-  return out;
-}
 
 class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
  protected:
@@ -111,13 +60,26 @@ class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
     i18n::reset_i18n_table_for_test();
   }
 
-  // The faults of what is on screen now, and its picture.
+  // The faults of what is on screen now (only the detail overlay while it is open: it covers
+  // the rest), and its picture.
   void check(const QString& screen) {
     SCOPED_TRACE(screen.toStdString());
     w_.settle();
-    const QStringList faults = fit_faults(w_.h.window()->contentItem());
+    QQuickItem* overlay = w_.find("detail_overlay");
+    const QStringList faults = text_fit_faults(overlay && overlay->isVisible() ? overlay : w_.h.window()->contentItem());
     EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     w_.h.save_png(QStringLiteral("fit_%1_%2").arg(screen, QString::fromUtf8(GetParam())));
+  }
+
+  // The gate's shown inputs and its button keep their own height, whatever the texts above.
+  void expect_gate_inputs_whole() {
+    for (const char* name : {"passphrase_field", "confirm_field", "primary_button"}) {
+      QQuickItem* item = w_.find(name);
+      ASSERT_NE(item, nullptr) << name;
+      if (item->isVisible()) {
+        EXPECT_GE(item->height(), item->implicitHeight() - 0.01) << name;
+      }
+    }
   }
 
   void type_into(const QString& input, const QString& text) {
@@ -147,14 +109,14 @@ vault::Memory memory(const char* id, vault::MemoryKind kind, const char* title, 
 }
 
 // The memories the window shows, newest first: a snapshot with scores and text fields, content
-// only the JSON view shows, a long title and a row of tags.
+// only the JSON view shows, a long title and a row of tags with a long one.
 void store_sample_memories() {
   const vault::Memory memories[] = {
       memory("mem_5", vault::MemoryKind::Snapshot, "Spring check-in", 5,
              json::parse(R"({"energy": 72, "focus": 64, "summary": "A steady month, with long walks."})"),
              {"weekly", "health"}),
       memory("mem_4", vault::MemoryKind::Connection, "Numbers from the coach", 4,
-             json::parse(R"({"sessions": [1, 2, 3], "trend": {"up": true}})"), {}),
+             json::parse(R"([{"name": "Coach Ana", "since": 2024}, {"name": "Sam"}])"), {}),
       memory("mem_3", vault::MemoryKind::Achievement,
              "Finished the city marathon in the rain after a winter of training every single morning", 3,
              json::parse(R"({"description": "Four hours and two minutes, no walking."})"),
@@ -174,11 +136,13 @@ void store_sample_memories() {
 TEST_P(WindowInEachLanguage, EveryScreenFits) {
   // The gate of a new vault, then with the message of a mismatched confirmation.
   check("gate_create");
+  expect_gate_inputs_whole();
   type_into("passphrase_field", "correct horse battery");
   type_into("confirm_field", "correct horse");
   w_.click("primary_button");
   ASSERT_FALSE(w_.h.get("runtime_message").toString().isEmpty());
   check("gate_create_mismatch");
+  expect_gate_inputs_whole();
   w_.find("confirm_field")->setProperty("text", "");
   type_into("confirm_field", "correct horse battery");
   w_.click("primary_button");
@@ -202,24 +166,22 @@ TEST_P(WindowInEachLanguage, EveryScreenFits) {
   for (const char* kind : {"achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"}) {
     QQuickItem* chip = w_.find(QStringLiteral("kind_chip_") + kind);
     ASSERT_NE(chip, nullptr) << kind;
-    for (QQuickItem* child : chip->childItems()) {
-      if (child->property("truncated").isValid()) {
-        EXPECT_FALSE(child->property("truncated").toBool()) << kind;
-      }
-    }
+    EXPECT_EQ(elided_texts(chip), QStringList()) << kind;
   }
 
   // The detail overlay over each of its bodies the samples give, and armed for deletion.
-  const std::pair<const char*, const char*> rows[] = {{"memory_row_0", "detail_snapshot"},
-                                                      {"memory_row_1", "detail_json"},
-                                                      {"memory_row_2", "detail_achievement"}};
-  for (const auto& [row, screen] : rows) {
-    w_.click(row);
+  // Each is the first row under its kind's filter.
+  const std::pair<const char*, const char*> kinds[] = {{"snapshot", "detail_snapshot"},
+                                                       {"connection", "detail_json"},
+                                                       {"achievement", "detail_achievement"}};
+  for (const auto& [kind, screen] : kinds) {
+    w_.click(QStringLiteral("filter_chip_") + kind);
+    w_.click("memory_row_0");
     ASSERT_TRUE(w_.h.get("detail_open").toBool());
     check(screen);
     w_.click("detail_close_button");
   }
-  w_.click("memory_row_2");
+  w_.click("memory_row_0");
   w_.click("delete_button");
   ASSERT_TRUE(w_.h.get("detail_confirm_delete").toBool());
   check("detail_armed");
@@ -233,10 +195,12 @@ TEST_P(WindowInEachLanguage, EveryScreenFits) {
   w_.click("lock_button");
   ASSERT_FALSE(w_.h.get("vault_unlocked").toBool());
   check("gate_unlock");
+  expect_gate_inputs_whole();
   type_into("passphrase_field", "not the passphrase");
   w_.click("primary_button");
   ASSERT_FALSE(w_.h.get("runtime_message").toString().isEmpty());
   check("gate_unlock_wrong");
+  expect_gate_inputs_whole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowInEachLanguage, ::testing::Values("en", "es", "fr", "de"),

@@ -144,13 +144,15 @@ Item {
 
                         readonly property real half: (width - 10) / 2
 
-                        // First row
+                        // First row: the title and, under it, the description on the left;
+                        // the kind chips (two rows) on the right.
                         Item {
                             id: row1
                             x: 0
                             y: 0
                             width: form.width
-                            height: Math.max(titleColumn.height, kindColumn.height)
+                            height: Math.max(titleColumn.height + 10 + descriptionColumn.height,
+                                             kindColumn.height)
 
                             Item {
                                 id: titleColumn
@@ -247,12 +249,14 @@ Item {
                             }
                         }
 
-                        // Description, full width
+                        // Description, under the title in the first row's left column: the
+                        // kind chips need two rows beside the title, and the description takes
+                        // the room under it so that the form is no taller.
                         Item {
                             id: descriptionColumn
                             x: 0
-                            y: row1.height + 10
-                            width: form.width
+                            y: titleColumn.height + 10
+                            width: form.half
                             height: descriptionCaption.implicitHeight + 4 + descriptionInput.height
                             PlainLabel {
                                 id: descriptionCaption
@@ -276,7 +280,7 @@ Item {
                         Item {
                             id: row3
                             x: 0
-                            y: descriptionColumn.y + descriptionColumn.height + 10
+                            y: row1.height + 10
                             width: form.width
                             height: Math.max(tagsColumn.height, sourceColumn.height)
 
