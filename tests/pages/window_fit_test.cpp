@@ -181,7 +181,17 @@ TEST_P(WindowInEachLanguage, EveryScreenFits) {
     check(screen);
     w_.click("detail_close_button");
   }
+  // A draft in the add form with the focus on its last input, where Tab leads to the store
+  // button: with the overlay open, typing, Tab and Space reach nothing beneath it.
+  type_into("title_input", "Draft");
+  w_.click("source_input");
   w_.click("memory_row_0");
+  w_.h.type_text("typed");
+  w_.h.key(Qt::Key_Tab);
+  w_.h.key(Qt::Key_Space);
+  EXPECT_EQ(w_.h.get("new_memory_title").toString(), "Draft");
+  EXPECT_EQ(w_.h.get("new_memory_source").toString(), "manual");
+  EXPECT_EQ(vault::list_memories().size(), 5u);
   w_.click("delete_button");
   ASSERT_TRUE(w_.h.get("detail_confirm_delete").toBool());
   check("detail_armed");
