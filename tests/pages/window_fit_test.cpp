@@ -8,11 +8,13 @@
 
 #include <QQuickItem>
 #include <filesystem>
+#include <optional>
 
 #include "app/runtime_controller.h"
 #include "app/shell_context.h"
 #include "common/files.h"
 #include "i18n/i18n.h"
+#include "pages/controller_hooks.h"
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
@@ -39,8 +41,7 @@ class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
     fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
     i18n::reset_i18n_table_for_test();
     vault::reset_session_key_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
+    hooks_.emplace();
     ASSERT_TRUE(w_.h.loaded()) << w_.h.errors().toStdString();
     shell_ = ui::AppShell(w_.h.root());
     context_.app_version = "0.3.1";
@@ -52,13 +53,7 @@ class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
     ui::apply_vault_state(shell_, ui::runtime_panel_texts(std::nullopt));
     ui::register_shell_callbacks(shell_, context_, controller_);
   }
-  void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
-  }
+  void TearDown() override { hooks_.reset(); }
 
   // The faults of what is on screen now (only the detail overlay while it is open: it covers
   // the rest), and its picture.
@@ -91,21 +86,13 @@ class WindowInEachLanguage : public ::testing::TestWithParam<const char*> {
   ui::AppShell shell_;
   app::ShellContext context_;
   app::RuntimeControllerRef controller_;
-  ui::RefreshHook previous_refresh_;
+  std::optional<ControllerHooks> hooks_;
 };
 
 vault::Memory memory(const char* id, vault::MemoryKind kind, const char* title, int day, json content,
                      std::vector<std::string> tags) {
-  vault::Memory m;
-  m.id = id;
-  m.kind = kind;
-  m.title = title;
-  m.content = std::move(content);
-  m.created_at = "2026-03-0" + std::to_string(day) + "T08:00:00+00:00";
-  m.updated_at = m.created_at;
-  m.tags = std::move(tags);
-  m.source = "manual";
-  return m;
+  const std::string at = "2026-03-0" + std::to_string(day) + "T08:00:00+00:00";
+  return {id, kind, title, std::move(content), at, at, std::move(tags), "manual"};
 }
 
 // The memories the window shows, newest first: a snapshot with scores and text fields, content
