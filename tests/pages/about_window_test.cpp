@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "i18n/i18n.h"
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
+#include "support/text_fit.h"
 #include "ui/app_shell/controller.h"
 
 namespace kw::test {
@@ -128,6 +131,37 @@ TEST_F(AboutInWindow, SelectedPackageOpensThePanelAndSurvivesLeavingThePage) {
   w_.click("details_close");
   EXPECT_EQ(w_.h.get("about_selected_package").toInt(), -1);
   EXPECT_EQ(find_item(page(), "package_details"), nullptr);
+}
+
+TEST_F(AboutInWindow, EveryTextFitsInEachLanguage) {
+  for (const char* lang : {"en", "es", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    ::setenv("KW_LANG", lang, 1);
+    apply_texts();
+    w_.h.set("about_selected_package", -1);
+    for (const char* tab : {"support", "principles", "manifest", "connections"}) {
+      SCOPED_TRACE(tab);
+      w_.click(QStringLiteral("tab_") + tab);
+      const QStringList faults = text_fit_faults(page());
+      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+      if (std::string(lang) != "en") w_.h.save_png(QStringLiteral("about_window_%1_%2").arg(tab, lang));
+    }
+    // The panel of every package.
+    for (int i = 0; i < package_count(); ++i) {
+      w_.h.set("about_selected_package", i);
+      w_.settle();
+      QQuickItem* panel = find_item(page(), "package_details");
+      ASSERT_NE(panel, nullptr);
+      const QStringList faults = text_fit_faults(panel);
+      EXPECT_TRUE(faults.isEmpty()) << package_row(i)["name"].toString().toStdString() << ": "
+                                    << faults.join("\n").toStdString();
+    }
+  }
+  // The translated tab labels are the window's; the fixed texts stay English.
+  EXPECT_EQ(text_of(find_item(w_.find("tab_connections"), "tab_label")), "Verbindungen");
+  w_.h.set("about_selected_package", -1);
+  w_.click("tab_principles");
+  EXPECT_EQ(text_of(find_items(page(), "about_heading").front()), "Person-Centered by Design");
 }
 
 TEST_F(AboutInWindow, ShareYourFeedbackOpensTheFeedbackPage) {
