@@ -329,10 +329,6 @@ TEST_F(AboutPage, ManifestTabShowsTheManifestAndTheVocabularyReference) {
   load();
   h_->set("active_tab", "manifest");
   settle();
-  struct Case {
-    const char* prop;
-    QString shown_name;  // empty: the manifest card's heading
-  };
   auto heading = [&]() { return headings_in("manifest_card").value(0); };
   auto body_text = [&]() { return text_of(find("manifest_text")); };
   EXPECT_EQ(heading(), "The Keepwell Manifest");
