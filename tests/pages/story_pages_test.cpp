@@ -177,6 +177,7 @@ TEST(RecordPage, SignalAndIntentCardsDrawTheirRows) {
   QVariantList signal_rows;
   for (const Case& c : cases) signal_rows.push_back(QVariantMap{{"label", "Focus"}, {"value", c.value}});
   h.set("record_signals", signal_rows);
+  h.grab();  // lays the cards out
   EXPECT_FALSE(shown(find_item(page, "signals_empty_note")));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].value);
@@ -195,6 +196,7 @@ TEST(RecordPage, SignalAndIntentCardsDrawTheirRows) {
 
   h.set("record_intents", QVariantList{QVariantMap{{"label", "Lead a team"}, {"active", true}},
                                        QVariantMap{{"label", "Write more"}, {"active", false}}});
+  h.grab();
   EXPECT_FALSE(shown(find_item(page, "intents_empty_note")));
   struct Look {
     const char* card;
@@ -248,7 +250,7 @@ TEST(RecordPage, SectionCardsShareExtraHeightAndLongListsScroll) {
   EXPECT_NEAR(signals_card->height(), page->property("signals_natural").toReal(), 0.01);
 
   QMetaObject::invokeMethod(scroll, "positionViewAtEnd");
-  h.process_events();
+  h.grab();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_NE(find_item(page, "artifact_card_1999"), nullptr);
   EXPECT_EQ(find_item(page, "artifact_card_0"), nullptr);
@@ -428,7 +430,9 @@ TEST(SharingPage, ManyRulesScrollInsideThePanelWithOnlyTheCardsInSight) {
 
   QQuickItem* list = find_item(page, "sharing_rules_list");
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
-  h.process_events();
+  h.grab();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(find_item(page, "sharing_rule_card_0"), nullptr);
   QQuickItem* last = find_item(page, "sharing_rule_card_2999");
   ASSERT_NE(last, nullptr);
   EXPECT_LE(bottom_in(page, last), bottom_in(page, list) + 0.5);

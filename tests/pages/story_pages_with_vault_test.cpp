@@ -9,6 +9,7 @@
 
 #include "controller/controller_support.h"
 #include "pages/page_support.h"
+#include "support/text_fit.h"
 #include "vault/identity.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
@@ -208,6 +209,46 @@ TEST_F(StoryPagesWithVault, EvidencePageShowsItsHeaderAndTheSameCardInAnyState) 
   EXPECT_EQ(find("evidence_empty_card")->property("title").toString(), "No evidence yet");
   EXPECT_EQ(find("evidence_empty_card")->property("body").toString(),
             "Evidence you attach to memories will appear here.");
+}
+
+TEST_F(StoryPagesWithVault, EveryTextFitsInTheFourLanguagesWithAndWithoutData) {
+  auto check_pages = [&](const char* locale, const char* state) {
+    for (const char* id : {"record", "sharing", "evidence"}) {
+      SCOPED_TRACE(std::string(locale) + " " + state + " " + id);
+      open(id);
+      ASSERT_NE(page(id), nullptr);
+      if (std::string(id) == "record") {
+        // A new page starts at the top of its column.
+        QQuickItem* scroll = find("record_scroll");
+        EXPECT_EQ(find("owner_card")->mapToItem(scroll, QPointF(0, 0)).y(), 18);
+      }
+      const QStringList faults = text_fit_faults(page(id));
+      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+      harness_->save_png(QStringLiteral("story_fit_%1_%2_%3").arg(locale, state, id));
+    }
+  };
+  for (const char* locale : {"en", "es", "fr", "de"}) {
+    raise("change_locale", Q_ARG(QString, QString::fromUtf8(locale)));
+    check_pages(locale, "empty");
+  }
+
+  store_memories();
+  vault::Memory long_one = memory("mem_4", vault::MemoryKind::Connection,
+                                  "A very long title of a memory that goes on and on about the "
+                                  "people met at the conference and what came of it afterwards",
+                                  "2026-03-05T09:00:00+00:00");
+  ASSERT_TRUE(vault::save_memory(long_one).ok());
+  ASSERT_TRUE(vault::save_share_rules({rule("mem_1", vault::ShareLevel::Private, {}),
+                                       rule("mem_2", vault::ShareLevel::Shared, {"Coach", "Ana"}),
+                                       rule("mem_3", vault::ShareLevel::Revoked, {"Old team"}),
+                                       rule("mem_4", vault::ShareLevel::Shared,
+                                            {"Colleagues at the conference", "Family", "Friends",
+                                             "Mentor", "The whole book club"})})
+                  .ok());
+  for (const char* locale : {"en", "es", "fr", "de"}) {
+    raise("change_locale", Q_ARG(QString, QString::fromUtf8(locale)));
+    check_pages(locale, "data");
+  }
 }
 
 }  // namespace

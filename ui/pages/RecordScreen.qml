@@ -102,15 +102,25 @@ Item {
         height: Math.max(50, page.available_height - y)
         clip: true
         cacheBuffer: 0
+        // No current item: the view would keep it alive out of sight, and a new model makes
+        // the first row current again.
+        currentIndex: -1
+        onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
         boundsBehavior: Flickable.StopAtBounds
         model: page.record_artifacts
 
         ScrollBar.vertical: ScrollBar { objectName: "record_scroll_bar" }
 
+        // Until the owner scrolls, the column stays at its top while its header settles (the
+        // view would otherwise keep its first row in place and push the header out of sight).
+        property bool moved_by_owner: false
+        onMovementStarted: moved_by_owner = true
+
         header: Item {
             id: top
             width: page.content_width
             height: signalsCard.y + signalsCard.height + 16 + page.artifacts_top
+            onHeightChanged: if (!scroll.moved_by_owner) Qt.callLater(scroll.positionViewAtBeginning)
 
             // Owner card: avatar, name column, free gap, Reflect.
             Rectangle {

@@ -12,6 +12,10 @@ ListView {
     clip: true
     spacing: 8
     cacheBuffer: 0
+    // No current item: the view would keep it alive out of sight, and a new model makes
+    // the first row current again.
+    currentIndex: -1
+    onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
     boundsBehavior: Flickable.StopAtBounds
     model: rows
 
