@@ -10,6 +10,7 @@
 
 #include "pages/page_support.h"
 #include "support/qml_harness.h"
+#include "support/text_fit.h"
 
 namespace kw::test {
 namespace {
@@ -92,6 +93,34 @@ TEST(RecordPage, ShowsTheEmptyNotesAndTheOwnerCardAsTheControllerFillsIt) {
   h.set("record_artifacts_title", "");
   EXPECT_FALSE(shown(find_item(page, "artifacts_title_line")));
   EXPECT_EQ(find_item(page, "artifacts_empty_note")->y(), 20);
+}
+
+TEST(RecordPage, LongTextsStayInsideTheirCards) {
+  QString words;
+  for (int i = 0; i < 60; ++i) words += QStringLiteral("remembered ");
+  QVariantMap init = page_size(900);
+  init.insert("owner_display_name", words);
+  init.insert("owner_initials", "RR");
+  init.insert("record_summary", words);
+  init.insert("record_readiness", words);
+  init.insert("record_signals", QVariantList{QVariantMap{{"label", words}, {"value", 40}}});
+  init.insert("record_intents", QVariantList{QVariantMap{{"label", words}, {"active", true}}});
+  init.insert("record_artifacts", QVariantList{artifact(words, "Connection")});
+  QmlHarness h("RecordScreen", init, QSize(960, 900));
+  ASSERT_TRUE(h.loaded()) << h.errors().toStdString();
+  QQuickItem* page = page_item(h);
+  h.grab();
+
+  // The name gives way before the Reflect button leaves its place at the right end.
+  QQuickItem* owner = find_item(page, "owner_card");
+  QQuickItem* reflect = find_item(page, "reflect_button");
+  EXPECT_EQ(reflect->x() + reflect->width(), owner->width() - 16);
+  EXPECT_TRUE(find_item(page, "owner_display_name_text")->property("truncated").toBool());
+  EXPECT_LE(find_item(page, "owner_summary_text")->property("lineCount").toInt(), 2);
+  EXPECT_EQ(owner->height(), 88);
+  const QStringList faults = text_fit_faults(page);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+  h.save_png("record_page_alone_long_texts");
 }
 
 TEST(RecordPage, ArtifactCardsFollowTheRowsAndRaiseTheirIndex) {

@@ -163,7 +163,8 @@ Item {
                     id: nameColumn
                     objectName: "owner_name_column"
                     x: 16 + 52 + 14
-                    width: Math.min(Math.max(nameText.implicitWidth, readinessLoader.implicitWidth, 1),
+                    width: Math.min(Math.max(nameText.implicitWidth, summaryText.implicitWidth,
+                                             readinessLoader.implicitWidth, 1),
                                     Math.max(0, ownerCard.name_room))
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
@@ -179,10 +180,14 @@ Item {
                         font.weight: 700
                         color: "#E8EDF3"
                     }
+                    // At most two lines, so the card keeps its height.
                     PlainLabel {
+                        id: summaryText
                         objectName: "owner_summary_text"
                         width: nameColumn.width
                         wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
                         text: page.record_summary
                         font.pixelSize: 12
                         color: "#7A8A9F"
