@@ -701,7 +701,7 @@ TEST(RowRecords, EachRecordCarriesItsFieldsByNameAndType) {
        {{"assertion", T}, {"code", T}, {"score", T}, {"title", T}}},
       {"ArtifactRow", ui::ArtifactRow{}.to_variant(),
        {{"title", T}, {"type", T}, {"verified", B}}},
-      {"SignalRow", ui::SignalRow{}.to_variant(), {{"label", T}, {"strength", I}}},
+      {"SignalRow", ui::SignalRow{}.to_variant(), {{"label", T}, {"value", I}}},
       {"IntentRow", ui::IntentRow{}.to_variant(), {{"label", T}, {"active", B}}},
   };
   for (const RowCase& c : cases) {

@@ -23,6 +23,7 @@
 #include "ui/app_shell/memory_delete.h"
 #include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/memory_rows.h"
+#include "ui/app_shell/record_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
 #include "ui/app_shell/sharing_rows.h"
@@ -664,6 +665,10 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "change_locale", [context, controller](const AppShell& s, const Args& a) {
     i18n::on_change_locale(s, context, controller, text_arg(a));
   });
+  connect(shell, "reflect", [](const AppShell& s, const Args&) { on_reflect(s); });
+  connect(shell, "update_intent", [](const AppShell& s, const Args&) { on_update_intent(s); });
+  connect(shell, "open_artifact",
+          [](const AppShell& s, const Args& a) { on_open_artifact(s, int_arg(a)); });
   connect(shell, "export_memories", [](const AppShell& s, const Args&) { on_export_memories(s); });
   connect(shell, "delete_kind", [](const AppShell& s, const Args& a) { on_delete_kind(s, int_arg(a)); });
   connect(shell, "delete_all_memories",
