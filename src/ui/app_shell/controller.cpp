@@ -649,11 +649,16 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
+  connect(shell, "select_inbox_item",
+          [](const AppShell& s, const Args& a) { on_select_inbox_item(s, int_arg(a)); });
   connect(shell, "accept_inbox_item",
           [](const AppShell& s, const Args& a) { on_accept_inbox_item(s, text_arg(a)); });
   connect(shell, "reject_inbox_item",
           [](const AppShell& s, const Args& a) { on_reject_inbox_item(s, text_arg(a)); });
   connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) { on_accept_all_inbox(s); });
+  connect(shell, "compose_source_selected",
+          [](const AppShell& s, const Args& a) { on_compose_source_selected(s, text_arg(a)); });
+  connect(shell, "send_message", [](const AppShell& s, const Args&) { on_send_message(s); });
   connect(shell, "change_locale", [context, controller](const AppShell& s, const Args& a) {
     i18n::on_change_locale(s, context, controller, text_arg(a));
   });

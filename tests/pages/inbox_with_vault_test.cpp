@@ -1,0 +1,207 @@
+// The inbox page in the whole program's window over a real vault and a real inbox folder, with
+// the program's translation table and its callbacks registered as the application registers
+// them: the cards, the empty state and the counts, the detail of a clicked card, and what accept,
+// reject and close do. Screenshots of the list, the panel and the empty state.
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <filesystem>
+
+#include "app/runtime_controller.h"
+#include "app/shell_context.h"
+#include "app_shell/memories_test_vault.h"
+#include "common/files.h"
+#include "i18n/i18n.h"
+#include "pages/page_support.h"
+#include "shell/shell_fixture.h"
+#include "support/test_env.h"
+#include "ui/app_shell/controller.h"
+#include "ui/app_shell/refresh.h"
+#include "ui/app_shell/store_views.h"
+#include "vault/inbox.h"
+#include "vault/memory_store.h"
+#include "vault/session_key.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string item_json(const std::string& id, const std::string& title, const std::string& published_at,
+                      const json& content, const json& tags) {
+  return json::object({{"id", id},
+                       {"source_app", "Tidemark"},
+                       {"title", title},
+                       {"kind", "achievement"},
+                       {"content", content},
+                       {"tags", tags},
+                       {"published_at", published_at}})
+      .dump();
+}
+
+class InboxWithVault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The shipped translation table, found in the working folder.
+    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
+    i18n::reset_i18n_table_for_test();
+    previous_refresh_ = ui::set_refresh_hook({});
+    ui::install_controller();
+    create_unlocked_vault();
+    ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+    ASSERT_TRUE(w_.h.loaded());
+    shell_ = ui::AppShell(w_.h.root());
+    context_.app_version = "0.3.1";
+    context_.data_dir_text = vault::data_folder().string();
+    context_.workspace_lanes = app::workspace_lanes();
+    ui::apply_shell_texts(shell_, context_);
+    ui::register_shell_callbacks(shell_, context_, app::RuntimeController::create());
+    w_.unlock("inbox");
+    ui::refresh_shell(shell_);
+  }
+  void TearDown() override {
+    ui::set_refresh_hook(previous_refresh_);
+    ui::set_sharing_view_builder({});
+    ui::set_memory_list_view_builder({});
+    vault::reset_session_key_for_test();
+    i18n::reset_i18n_table_for_test();
+  }
+
+  static void write_item(const std::string& id, const std::string& title, const std::string& published_at,
+                         const json& content = "Looks good", const json& tags = json::array({"work"})) {
+    ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / (id + ".json"),
+                                  item_json(id, title, published_at, content, tags))
+                    .ok());
+  }
+  static bool in_folder(const std::string& id) { return fs::exists(vault::inbox_dir() / (id + ".json")); }
+
+  std::vector<QString> card_titles() {
+    w_.settle();
+    std::vector<QString> out;
+    for (int i = 0;; ++i) {
+      QQuickItem* card = w_.find(QStringLiteral("inbound_card_%1").arg(i));
+      if (!card) break;
+      out.push_back(text_of(find_item(card, "inbound_card_title")));
+    }
+    return out;
+  }
+  void click_card(int index) {
+    w_.settle();
+    QQuickItem* card = w_.find(QStringLiteral("inbound_card_%1").arg(index));
+    ASSERT_NE(card, nullptr) << index;
+    w_.h.click(card);
+  }
+  bool panel_shown() { return shown(w_.find("inbox_detail")); }
+  static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
+
+  ShellWindow w_;
+  ui::AppShell shell_;
+  app::ShellContext context_;
+  ui::RefreshHook previous_refresh_;
+};
+
+TEST_F(InboxWithVault, CardsFromTheFolderThenAcceptRejectAndClose) {
+  // Empty folder: the empty state, labels without counts, no accept-all action.
+  ASSERT_NE(w_.page("inbox"), nullptr);
+  EXPECT_TRUE(shown(w_.find("inbound_empty")));
+  EXPECT_EQ(text_of(w_.find("inbound_empty_title")), tr("ui.inbox.empty_title"));
+  EXPECT_EQ(text_of(w_.find("inbound_empty_text")), tr("ui.inbox.empty"));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")), tr("ui.inbox.tab_inbound"));
+  EXPECT_EQ(w_.find("page_header_action"), nullptr);
+  w_.h.save_png("inbox_empty");
+
+  write_item("review", "Quarterly review", "2026-03-03T10:00:00+00:00",
+             json::object({{"org_id", "ORG-7"}, {"cip_codes", json::array({"11.0701"})}}),
+             json::array({"work", "q1"}));
+  write_item("badge", "Course badge", "2026-03-01T10:00:00+00:00");
+  write_item("note", "A note <b>with markup</b>", "2026-03-02T10:00:00+00:00", "Plain <i>text</i>",
+             json::array());
+  ui::refresh_shell(shell_);
+  EXPECT_EQ(card_titles(), (std::vector<QString>{"Course badge", "A note <b>with markup</b>",
+                                                 "Quarterly review"}));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+            tr("ui.inbox.tab_inbound") + " (3)");
+  EXPECT_EQ(text_of(w_.find("page_header_action")), tr("ui.inbox.accept_all"));
+  EXPECT_EQ(text_of(w_.find("page_header_body")).toStdString(), ui::inbox_count_summary(3));
+  EXPECT_EQ(text_of(find_item(w_.find("inbound_card_0"), "inbound_card_sender")),
+            tr("ui.inbox.from") + " Tidemark");
+  w_.h.save_png("inbox_cards");
+
+  // A click shows that card's item.
+  click_card(2);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), 2);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Quarterly review");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_meta")), "Tidemark - achievement - 2026-03-03");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_tags")), "work, q1");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Organization: ORG-7\n\nCIP Codes: 11.0701");
+  EXPECT_EQ(text_of(w_.find("inbox_reject_button")), tr("ui.inbox.reject"));
+  w_.h.save_png("inbox_detail");
+
+  // Accept stores that item under its own id, closes the panel and drops its card.
+  w_.click("inbox_accept_button");
+  auto accepted = vault::load_memory("review");
+  ASSERT_TRUE(accepted.ok()) << accepted.error();
+  EXPECT_EQ(accepted->title, "Quarterly review");
+  EXPECT_EQ(accepted->source, "Tidemark");
+  EXPECT_FALSE(in_folder("review"));
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(card_titles(), (std::vector<QString>{"Course badge", "A note <b>with markup</b>"}));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+            tr("ui.inbox.tab_inbound") + " (2)");
+
+  // Reject deletes the file and stores nothing.
+  click_card(1);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Plain <i>text</i>");
+  w_.click("inbox_reject_button");
+  EXPECT_FALSE(in_folder("note"));
+  EXPECT_FALSE(vault::load_memory("note").ok());
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Course badge"});
+
+  // "×" closes and does nothing else.
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  w_.click("inbox_detail_close");
+  EXPECT_FALSE(panel_shown());
+  EXPECT_TRUE(in_folder("badge"));
+  EXPECT_FALSE(vault::load_memory("badge").ok());
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Course badge"});
+
+  // The last accept brings the empty state back.
+  click_card(0);
+  w_.click("inbox_accept_button");
+  EXPECT_TRUE(vault::load_memory("badge").ok());
+  EXPECT_TRUE(shown(w_.find("inbound_empty")));
+}
+
+TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing) {
+  write_item("first", "First", "2026-03-01T10:00:00+00:00");
+  write_item("second", "Second", "2026-03-02T10:00:00+00:00");
+  ui::refresh_shell(shell_);
+  ASSERT_EQ(card_titles(), (std::vector<QString>{"First", "Second"}));
+  click_card(0);
+  ASSERT_EQ(w_.h.get("inbox_selected_id").toString(), "first");
+  w_.click("inbox_detail_close");
+
+  // Another program takes the second item away; its card is still on screen.
+  fs::remove(vault::inbox_dir() / "second.json");
+  click_card(1);
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), -1);
+  EXPECT_EQ(w_.h.get("inbox_selected_id").toString(), "");
+
+  // An older item arrives before the first card: its card still shows its own item.
+  write_item("older", "Older", "2026-02-01T10:00:00+00:00");
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "First");
+  w_.click("inbox_accept_button");
+  EXPECT_TRUE(vault::load_memory("first").ok());
+  EXPECT_FALSE(vault::load_memory("older").ok());
+  EXPECT_TRUE(in_folder("older"));
+}
+
+}  // namespace
+}  // namespace kw::test
