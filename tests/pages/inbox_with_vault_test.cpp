@@ -16,6 +16,7 @@
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
+#include "support/text_fit.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
@@ -201,6 +202,46 @@ TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing)
   EXPECT_TRUE(vault::load_memory("first").ok());
   EXPECT_FALSE(vault::load_memory("older").ok());
   EXPECT_TRUE(in_folder("older"));
+}
+
+TEST_F(InboxWithVault, EveryTextFitsInEachLanguage) {
+  // Long texts where the data allows them, to see the cuts as well.
+  write_item("long", std::string(120, 'W'), "2026-03-01T10:00:00+00:00",
+             json::object({{"summary", std::string(300, 's')}, {"org_id", "ORG"}}),
+             json::array({std::string(200, 't')}));
+  write_item("short", "Badge", "2026-03-02T10:00:00+00:00", "Short", json::array({"work"}));
+  for (const char* locale : {"en", "es", "fr", "de"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QString(locale))));
+    ui::refresh_shell(shell_);
+    w_.h.set("inbox_tab", "inbound");
+    w_.settle();
+    QQuickItem* page = w_.page("inbox");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(text_fit_faults(page), QStringList());
+    // Keyed texts are worded to fit whole.
+    EXPECT_EQ(elided_texts(w_.find("inbox_tab_bar")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_header")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_cards_%1").arg(locale));
+
+    click_card(0);
+    ASSERT_TRUE(panel_shown());
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.find("inbox_detail_panel")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_reject_button")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_detail_%1").arg(locale));
+    w_.click("inbox_detail_close");
+
+    // The empty state, with the folder emptied for a moment.
+    fs::rename(vault::inbox_dir(), vault::inbox_dir().string() + ".away");
+    ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+    ui::refresh_shell(shell_);
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_empty_%1").arg(locale));
+    fs::remove_all(vault::inbox_dir());
+    fs::rename(vault::inbox_dir().string() + ".away", vault::inbox_dir());
+  }
 }
 
 }  // namespace
