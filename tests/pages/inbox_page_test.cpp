@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 #include "pages/page_support.h"
 #include "support/qml_harness.h"
@@ -387,6 +390,301 @@ TEST_F(InboxDetail, TextsFromOtherAppsArePlainText) {
   for (QQuickItem* text : texts) {
     EXPECT_EQ(text->property("textFormat").toInt(), 0) << text_of(text).toStdString();  // PlainText
   }
+}
+
+QVariantMap outbound_row(const QString& title, const QString& recipient, const QString& source,
+                         const QString& status) {
+  return QVariantMap{{"id", "secret-id"},       {"note", "secret note"}, {"recipient", recipient},
+                     {"sent_at", "2026-03-04 10:00"}, {"source", source},     {"status", status},
+                     {"title", title}};
+}
+
+// Every signal of the page, counted.
+struct PageSignals {
+  explicit PageSignals(QObject* page)
+      : select(page, SIGNAL(select_inbox_item(int))),
+        accept(page, SIGNAL(accept_inbox_item(QString))),
+        reject(page, SIGNAL(reject_inbox_item(QString))),
+        accept_all(page, SIGNAL(accept_all_inbox())),
+        source(page, SIGNAL(compose_source_selected(QString))),
+        send(page, SIGNAL(send_message())) {}
+  int total() const {
+    return select.count() + accept.count() + reject.count() + accept_all.count() + source.count() +
+           send.count();
+  }
+  QSignalSpy select, accept, reject, accept_all, source, send;
+};
+
+TEST_F(InboxPage, OutboundCardsShowTheirRowWithStatusColoursAndSourceLabels) {
+  PageSignals signals_(h.root());
+  h.set("inbox_tab", "outbound");
+  EXPECT_TRUE(shown(find("outbound_empty")));
+  EXPECT_EQ(text_of(find("outbound_empty_icon")), "📤");
+  EXPECT_EQ(text_of(find("outbound_empty_text")),
+            "Nothing sent yet. Use New Message to share memories or your story.");
+  EXPECT_EQ(find("outbound_list"), nullptr);
+
+  struct Row {
+    QString status;
+    QString status_color;
+    QString source;
+    QString source_label;
+  };
+  const Row rows[] = {
+      {"viewed", "#C9A84C", "story", "My Story"}, {"sent", "#8794C7", "Story", "Memories"},
+      {"Sent", "#506070", "memories", "Memories"}, {" sent", "#506070", "", "Memories"},
+      {"queued", "#506070", "story ", "Memories"}, {"", "#506070", "STORY", "Memories"},
+  };
+  QVariantList list;
+  for (const Row& r : rows) list << outbound_row("To the team", "ada@example.org", r.source, r.status);
+  h.set("outbound_items", list);
+  settle();
+  EXPECT_EQ(find("outbound_empty"), nullptr);
+  QQuickItem* view = find("outbound_list");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(text_of(find_item(find("inbox_tab_outbound"), "inbox_tab_label")), "Outbound (6)");
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    QQuickItem* card = find(QStringLiteral("outbound_card_%1").arg(i));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->height(), 80);
+    EXPECT_EQ(card->mapToItem(view, QPointF(0, 0)).y(), 10 + 88 * i);
+    EXPECT_EQ(color_of(find_item(card, "outbound_card_accent")), "#8794C7");
+    EXPECT_EQ(text_of(find_item(card, "outbound_card_status")), rows[i].status);
+    EXPECT_EQ(color_of(find_item(card, "outbound_card_status")), rows[i].status_color);
+    EXPECT_EQ(text_of(find_item(card, "outbound_card_source")), rows[i].source_label);
+    EXPECT_EQ(text_of(find_item(card, "outbound_card_recipient")), "To: ada@example.org");
+    EXPECT_EQ(text_of(find_item(card, "outbound_card_sent_at")), "2026-03-04 10:00");
+    // The id and the note are carried, never shown.
+    for (QQuickItem* text : find_items(card, "outbound_card_title")) EXPECT_EQ(text_of(text), "To the team");
+  }
+  std::function<void(QQuickItem*)> no_secret = [&](QQuickItem* item) {
+    EXPECT_FALSE(text_of(item).contains("secret")) << text_of(item).toStdString();
+    for (QQuickItem* child : item->childItems()) no_secret(child);
+  };
+  no_secret(view);
+  h.save_png("inbox_page_outbound_cards");
+
+  // The second line spreads over the card: the status ends at the content box's right edge.
+  QQuickItem* card = find("outbound_card_0");
+  QQuickItem* status = find_item(card, "outbound_card_status");
+  EXPECT_NEAR(status->mapToItem(card, QPointF(status->width(), 0)).x(), card->width() - 14, 1);
+
+  // Prefix and recipient are joined as they are; a long recipient is cut, the rest stays whole.
+  h.set("outbound_items", QVariantList{outbound_row("A", "", "", "sent"),
+                                       outbound_row(QString(200, 'T'), QString(400, 'r'), "", "sent")});
+  settle();
+  EXPECT_EQ(text_of(find_item(find("outbound_card_0"), "outbound_card_recipient")), "To: ");
+  QQuickItem* long_card = find("outbound_card_1");
+  EXPECT_TRUE(find_item(long_card, "outbound_card_title")->property("truncated").toBool());
+  EXPECT_TRUE(find_item(long_card, "outbound_card_recipient")->property("truncated").toBool());
+  EXPECT_FALSE(find_item(long_card, "outbound_card_status")->property("truncated").toBool());
+  h.set("inbox_outbound_to_prefix", "");
+  EXPECT_EQ(text_of(find_item(find("outbound_card_0"), "outbound_card_recipient")), "");
+
+  // Cards react to nothing.
+  h.click(find("outbound_card_0"));
+  EXPECT_EQ(signals_.total(), 0);
+  // On the other tabs neither outbound tree exists.
+  for (const char* tab : {"inbound", "compose"}) {
+    h.set("inbox_tab", tab);
+    EXPECT_EQ(find("outbound_list"), nullptr) << tab;
+    EXPECT_EQ(find("outbound_empty"), nullptr) << tab;
+  }
+}
+
+class InboxCompose : public InboxPage {
+ protected:
+  void SetUp() override {
+    InboxPage::SetUp();
+    h.set("inbox_tab", "compose");
+    settle();
+  }
+  QVariantList memory_rows(int n) {
+    QVariantList rows;
+    for (int i = 0; i < n; ++i) {
+      rows << memory_row(QStringLiteral("mem_%1").arg(i), QStringLiteral("Memory %1").arg(i), "reflection");
+    }
+    return rows;
+  }
+  QQuickItem* card(int i) { return find(QStringLiteral("compose_card_%1").arg(i)); }
+};
+
+TEST_F(InboxCompose, SourceButtonsWriteTheSourceAndAskForItsItemsOnEveryClick) {
+  PageSignals signals_(h.root());
+  QQuickItem* memories = find("compose_source_memories");
+  QQuickItem* story = find("compose_source_story");
+  ASSERT_NE(memories, nullptr);
+  const std::pair<QQuickItem*, const char*> clicks[] = {
+      {story, "story"}, {story, "story"}, {memories, "memories"}, {memories, "memories"}};
+  for (const auto& [button, source] : clicks) {
+    h.click(button);
+    EXPECT_EQ(h.get("compose_source").toString(), source);
+    EXPECT_EQ(signals_.source.last().at(0).toString(), source);
+    const bool story_chosen = std::string(source) == "story";
+    EXPECT_EQ(color_of(find_item(story, "source_button_box")), story_chosen ? "#C9A84C" : "#1A2332");
+    EXPECT_EQ(color_of(find_item(memories, "source_button_box")), story_chosen ? "#1A2332" : "#C9A84C");
+    EXPECT_EQ(color_of(find_item(story, "source_button_label")), story_chosen ? "#0A0F18" : "#E8EDF3");
+    EXPECT_EQ(text_of(find("compose_items_heading")), story_chosen ? "My Story" : "Memories");
+  }
+  EXPECT_EQ(signals_.source.count(), 4);
+  EXPECT_EQ(signals_.total(), 4);
+}
+
+TEST_F(InboxCompose, CardsChooseOneItemAndTheNotesFollowTheListAndTheChoice) {
+  PageSignals signals_(h.root());
+  // Nothing listed, nothing chosen: both notes.
+  EXPECT_TRUE(shown(find("compose_no_items")));
+  EXPECT_EQ(text_of(find("compose_no_items")), "No items available.");
+  EXPECT_TRUE(shown(find("compose_nothing_selected")));
+  EXPECT_EQ(text_of(find("compose_nothing_selected")), "Select an item above to include it.");
+
+  QVariantList rows = memory_rows(3);
+  rows[2] = memory_row("mem_2", QString(300, 'L'), "achievement", "", "", "🏆");
+  h.set("compose_items", rows);
+  settle();
+  EXPECT_FALSE(shown(find("compose_no_items")));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(card(i), nullptr) << i;
+    EXPECT_EQ(card(i)->height(), 34);
+    EXPECT_FALSE(card(i)->property("highlighted").toBool());
+  }
+  EXPECT_EQ(text_of(find_item(card(0), "compose_card_meta")), "reflection");
+  EXPECT_TRUE(find_item(card(2), "compose_card_title")->property("truncated").toBool());
+  EXPECT_FALSE(find_item(card(2), "compose_card_meta")->property("truncated").toBool());
+  h.save_png("inbox_page_compose_none_chosen");
+
+  // A click chooses; a second click on the same card keeps it; another card moves the choice.
+  for (int pick : {1, 1, 0}) {
+    h.click(card(pick));
+    EXPECT_EQ(h.get("compose_selected_id").toString(), QStringLiteral("mem_%1").arg(pick));
+    for (int i = 0; i < 3; ++i) {
+      const bool on = i == pick;
+      EXPECT_EQ(card(i)->property("highlighted").toBool(), on) << pick << " " << i;
+      EXPECT_EQ(color_of(find_item(card(i), "compose_card_box")), on ? "#1A2332" : "#000000");
+      EXPECT_EQ(find_item(card(i), "compose_card_box")->property("border").value<QObject*>()
+                    ->property("width").toInt(), on ? 1 : 0);
+      EXPECT_EQ(color_of(find_item(card(i), "compose_card_title")), on ? "#C9A84C" : "#E8EDF3");
+    }
+    EXPECT_FALSE(shown(find("compose_nothing_selected")));
+  }
+  h.save_png("inbox_page_compose_chosen");
+  EXPECT_EQ(signals_.total(), 0);
+
+  // A choice that no row carries: nothing highlighted, and the note stays away.
+  h.set("compose_items", QVariantList{});
+  EXPECT_TRUE(shown(find("compose_no_items")));
+  EXPECT_FALSE(shown(find("compose_nothing_selected")));
+  h.set("compose_items", memory_rows(2));
+  settle();
+  EXPECT_TRUE(card(0)->property("highlighted").toBool());
+  h.set("compose_selected_id", "gone");
+  EXPECT_FALSE(card(0)->property("highlighted").toBool());
+  EXPECT_FALSE(shown(find("compose_nothing_selected")));
+  h.set("compose_selected_id", "");
+  EXPECT_TRUE(shown(find("compose_nothing_selected")));
+}
+
+TEST_F(InboxCompose, RowsCloseUpUnderTheItemsBoxOrSitAtTheBottomBelowTheNote) {
+  QQuickItem* items_box = find("compose_items_box");
+  QQuickItem* recipient = find("compose_recipient_row");
+  QQuickItem* send = find("compose_send_button");
+  QQuickItem* form = find("compose_form");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(items_box->y(), 16 + 56 + 16);
+  EXPECT_EQ(items_box->height(), 220);
+
+  // With the note, the three rows sit at the bottom of the form (24 below Send).
+  settle();
+  const qreal form_height = form->property("contentHeight").toReal();
+  EXPECT_EQ(send->y() + send->height() + 24, form_height);
+  EXPECT_GT(recipient->y(), items_box->y() + items_box->height() + 16);
+
+  // Without it, the recipient row follows the items box and the rest stays free below Send.
+  h.set("compose_selected_id", "mem_1");
+  settle();
+  EXPECT_EQ(recipient->y(), items_box->y() + items_box->height() + 16);
+  EXPECT_EQ(send->y(), recipient->y() + 56 + 16 + 56 + 16);
+  EXPECT_LT(send->y() + send->height() + 24, form_height);
+
+  // A low page scrolls the whole column; the minimum is 524 without the note.
+  h.set("available_height", 18 + 73 + 42 + 1 + 300 + 16);
+  settle();
+  EXPECT_EQ(form->property("contentHeight").toReal(), 524);
+  EXPECT_GT(form->property("contentHeight").toReal(), form->height());
+  // Many items scroll inside the box; the box keeps its height.
+  h.set("compose_items", memory_rows(40));
+  settle();
+  EXPECT_GT(find("compose_item_list")->property("contentHeight").toReal(),
+            find("compose_item_list")->height());
+  EXPECT_EQ(items_box->height(), 220);
+  EXPECT_LT(find_items(page(), "compose_card_title").size(), 40u);
+}
+
+TEST_F(InboxCompose, InputsAreLinkedBothWaysAndSendOnlyAsks) {
+  PageSignals signals_(h.root());
+  QQuickItem* to = find("compose_to_input");
+  QQuickItem* note = find("compose_note_input");
+  ASSERT_NE(to, nullptr);
+  EXPECT_EQ(to->property("placeholderText").toString(), "Recipient name or email");
+  EXPECT_EQ(note->property("placeholderText").toString(), "Add a note (optional)");
+
+  h.click(to);
+  h.type_text("Ada");
+  EXPECT_EQ(h.get("compose_to").toString(), "Ada");
+  h.key(Qt::Key_Return);
+  h.click(note);
+  h.type_text("For you");
+  h.key(Qt::Key_Enter);
+  EXPECT_EQ(h.get("compose_note").toString(), "For you");
+  EXPECT_EQ(signals_.total(), 0);
+
+  // Written from outside, the inputs follow, also after typing.
+  h.set("compose_to", "Grace");
+  EXPECT_EQ(text_of(to), "Grace");
+  h.set("compose_note", "");
+  EXPECT_EQ(text_of(note), "");
+  h.click(to);
+  h.type_text("!");
+  EXPECT_EQ(h.get("compose_to").toString(), "Grace!");
+
+  // Send asks, whatever the form holds, and changes nothing itself.
+  h.click(find("compose_send_button"));
+  h.set("compose_to", "");
+  h.click(find("compose_send_button"));
+  EXPECT_EQ(signals_.send.count(), 2);
+  EXPECT_EQ(h.get("inbox_tab").toString(), "compose");
+}
+
+TEST_F(InboxCompose, ARightClickOffersCutCopyPasteAndSelectAll) {
+  QQuickItem* to = find("compose_to_input");
+  QQuickItem* note = find("compose_note_input");
+  h.set("compose_to", "ada@example.org");
+  QGuiApplication::clipboard()->clear();
+
+  auto menu_action = [&](QQuickItem* input, const char* item_name) {
+    const QPointF at = input->mapToScene(QPointF(input->width() / 2, input->height() / 2));
+    QTest::mouseClick(h.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    h.process_events(50);
+    // Each input has its menu: the entry of the one that opened.
+    QQuickItem* entry = nullptr;
+    for (QQuickItem* e : find_items(h.window()->contentItem(), item_name)) {
+      if (shown(e)) entry = e;
+    }
+    ASSERT_NE(entry, nullptr) << item_name;
+    h.click(entry);
+    h.process_events(50);
+  };
+  menu_action(to, "menu_select_all");
+  EXPECT_EQ(to->property("selectedText").toString(), "ada@example.org");
+  menu_action(to, "menu_copy");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ada@example.org");
+  menu_action(note, "menu_paste");
+  EXPECT_EQ(h.get("compose_note").toString(), "ada@example.org");
+  menu_action(to, "menu_select_all");
+  menu_action(to, "menu_cut");
+  EXPECT_EQ(h.get("compose_to").toString(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ada@example.org");
 }
 
 }  // namespace

@@ -204,12 +204,92 @@ TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing)
   EXPECT_TRUE(in_folder("older"));
 }
 
+void save_memory(const std::string& id, vault::MemoryKind kind, const std::string& title,
+                 const std::string& updated_at) {
+  vault::Memory m;
+  m.id = id;
+  m.kind = kind;
+  m.title = title;
+  m.content = json::object({{"description", "d"}});
+  m.created_at = updated_at;
+  m.updated_at = updated_at;
+  m.source = "manual";
+  ASSERT_TRUE(vault::save_memory(m).ok());
+}
+
+TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
+  save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
+  save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
+  const auto compose_titles = [this] {
+    w_.settle();
+    std::vector<QString> out;
+    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
+    return out;
+  };
+
+  w_.click("inbox_tab_compose");
+  EXPECT_EQ(compose_titles(), (std::vector<QString>{"A calm morning", "Finished the marathon"}));
+  EXPECT_EQ(text_of(w_.find("compose_card_meta")), "reflection");
+  EXPECT_FALSE(shown(w_.find("compose_no_items")));
+  EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
+  EXPECT_EQ(text_of(w_.find("compose_nothing_selected")), tr("ui.inbox.compose_nothing_selected"));
+
+  // The story offers nothing; back to the memories.
+  w_.click("compose_source_story");
+  EXPECT_TRUE(compose_titles().empty());
+  EXPECT_TRUE(shown(w_.find("compose_no_items")));
+  EXPECT_EQ(text_of(w_.find("compose_no_items")), tr("ui.inbox.compose_no_items"));
+  w_.click("compose_source_memories");
+  ASSERT_EQ(compose_titles().size(), 2u);
+
+  // Choose the second memory and fill in the form.
+  w_.click("compose_card_1");
+  EXPECT_EQ(w_.h.get("compose_selected_id").toString(), "mem_run");
+  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+  EXPECT_FALSE(shown(w_.find("compose_nothing_selected")));
+  w_.click("compose_to_input");
+  w_.h.type_text("Ada");
+  w_.click("compose_note_input");
+  w_.h.type_text("For the reunion");
+  w_.h.save_png("inbox_compose");
+
+  // Away to the dashboard and back: the same tab, choice and fields.
+  w_.click("nav_pill_home");
+  ASSERT_EQ(w_.h.get("active_page").toString(), "home");
+  EXPECT_EQ(w_.page("inbox"), nullptr);
+  w_.click("nav_pill_inbox");
+  ASSERT_NE(w_.page("inbox"), nullptr);
+  EXPECT_TRUE(shown(w_.find("compose_form")));
+  EXPECT_EQ(text_of(w_.find("compose_to_input")), "Ada");
+  EXPECT_EQ(text_of(w_.find("compose_note_input")), "For the reunion");
+  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+
+  // Send empties the form and shows the outbound tab, which stays empty; nothing was stored.
+  const std::size_t memories = vault::list_memories().size();
+  w_.click("compose_send_button");
+  EXPECT_EQ(w_.h.get("inbox_tab").toString(), "outbound");
+  EXPECT_EQ(w_.find("compose_form"), nullptr);
+  ASSERT_TRUE(shown(w_.find("outbound_empty")));
+  EXPECT_EQ(text_of(w_.find("outbound_empty_text")), tr("ui.inbox.outbound_empty"));
+  EXPECT_TRUE(w_.h.get("outbound_items").toList().isEmpty());
+  EXPECT_EQ(vault::list_memories().size(), memories);
+  w_.h.save_png("inbox_outbound_empty");
+
+  w_.click("inbox_tab_compose");
+  EXPECT_EQ(text_of(w_.find("compose_to_input")), "");
+  EXPECT_EQ(text_of(w_.find("compose_note_input")), "");
+  EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
+  EXPECT_FALSE(w_.find("compose_card_1")->property("highlighted").toBool());
+}
+
 TEST_F(InboxWithVault, EveryTextFitsInEachLanguage) {
   // Long texts where the data allows them, to see the cuts as well.
   write_item("long", std::string(120, 'W'), "2026-03-01T10:00:00+00:00",
              json::object({{"summary", std::string(300, 's')}, {"org_id", "ORG"}}),
              json::array({std::string(200, 't')}));
   write_item("short", "Badge", "2026-03-02T10:00:00+00:00", "Short", json::array({"work"}));
+  save_memory("mem_long", vault::MemoryKind::Connection, std::string(150, 'M'), "2026-03-01T10:00:00+00:00");
+  save_memory("mem_short", vault::MemoryKind::Snapshot, "Snapshot", "2026-03-02T10:00:00+00:00");
   for (const char* locale : {"en", "es", "fr", "de"}) {
     SCOPED_TRACE(locale);
     ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QString(locale))));
@@ -231,6 +311,38 @@ TEST_F(InboxWithVault, EveryTextFitsInEachLanguage) {
     EXPECT_EQ(elided_texts(w_.find("inbox_reject_button")), QStringList());
     w_.h.save_png(QStringLiteral("inbox_detail_%1").arg(locale));
     w_.click("inbox_detail_close");
+
+    // The outbound tab, empty and with cards given to it, and the compose form.
+    w_.click("inbox_tab_outbound");
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("outbound_empty")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_outbound_empty_%1").arg(locale));
+    w_.h.set("outbound_items",
+             QVariantList{QVariantMap{{"id", "o1"}, {"note", ""}, {"recipient", "ada@example.org"},
+                                      {"sent_at", "2026-03-04"}, {"source", "story"}, {"status", "viewed"},
+                                      {"title", "For Ada"}}});
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_tab_bar")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_outbound_%1").arg(locale));
+    w_.click("inbox_tab_compose");
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    const auto keyed_compose_texts_whole = [this] {
+      for (const char* part : {"compose_source_row", "compose_items_heading", "compose_no_items",
+                               "compose_nothing_selected", "compose_recipient_row", "compose_note_row",
+                               "compose_send_button"}) {
+        EXPECT_EQ(elided_texts(w_.find(part)), QStringList()) << part;
+      }
+    };
+    keyed_compose_texts_whole();
+    w_.click("compose_source_story");
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    keyed_compose_texts_whole();
+    w_.h.save_png(QStringLiteral("inbox_compose_%1").arg(locale));
+    w_.click("compose_source_memories");
+    w_.h.set("inbox_tab", "inbound");
 
     // The empty state, with the folder emptied for a moment.
     fs::rename(vault::inbox_dir(), vault::inbox_dir().string() + ".away");

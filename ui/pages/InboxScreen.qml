@@ -1,8 +1,8 @@
 import QtQuick
 
 // The inbox page (page id "inbox"): the header with the count line and the accept-all action,
-// the tab bar, and the content of the chosen tab (the inbound cards or their empty state); the
-// item detail panel over the page while an item is selected. Everything shown comes in through
+// the tab bar, and the content of the chosen tab (the inbound or outbound cards or their empty
+// states, or the compose form); the item detail panel over the page while an item is selected. Everything shown comes in through
 // the properties; the tab, the selection and the compose fields are in-out properties (linked
 // both ways by the slot); what the owner does leaves through the six signals.
 Item {
@@ -71,6 +71,11 @@ Item {
         inbox_selected_index = index
         select_inbox_item(index)
     }
+    function choose_source(source) {
+        compose_source = source
+        compose_source_selected(source)
+    }
+    function choose_item(id) { compose_selected_id = id }
     function close_detail() { inbox_selected_index = -1 }
     function accept_selected() { accept_inbox_item(inbox_selected_id) }
     function reject_selected() { reject_inbox_item(inbox_selected_id) }
@@ -174,6 +179,43 @@ Item {
                     rows: page.inbox_items
                     from_word: page.inbox_from
                     onCard_clicked: (index) => page.select_card(index)
+                }
+            }
+
+            Loader {
+                objectName: "outbound_empty_slot"
+                active: page.inbox_tab === "outbound" && page.outbound_count === 0
+                visible: active
+                width: tabContent.width
+                height: item ? Math.max(tabContent.height, item.implicitHeight) : 0
+                sourceComponent: InboxOutboundEmpty {
+                    objectName: "outbound_empty"
+                    hint: page.inbox_outbound_empty
+                }
+            }
+
+            Loader {
+                objectName: "outbound_list_slot"
+                active: page.inbox_tab === "outbound" && page.outbound_count > 0
+                visible: active
+                width: tabContent.width
+                height: tabContent.height
+                sourceComponent: InboxOutboundList {
+                    objectName: "outbound_list"
+                    rows: page.outbound_items
+                    to_prefix: page.inbox_outbound_to_prefix
+                }
+            }
+
+            Loader {
+                objectName: "compose_slot"
+                active: page.inbox_tab === "compose"
+                visible: active
+                width: tabContent.width
+                height: tabContent.height
+                sourceComponent: InboxComposeForm {
+                    objectName: "compose_form"
+                    inbox: page
                 }
             }
         }
