@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app_shell/memories_test_vault.h"
 #include "common/files.h"
 #include "support/qml_harness.h"
 #include "ui/app_shell/refresh.h"
@@ -232,19 +233,12 @@ TEST_F(InboxScreenTest, AStaleCardClearsTheSelectionInsteadOfShowingAnotherItem)
   }
 }
 
-vault::Memory save(std::string id, vault::MemoryKind kind, std::string updated_at, json content,
-                   std::vector<std::string> tags = {}) {
-  vault::Memory m;
-  m.id = std::move(id);
-  m.kind = kind;
-  m.title = "Memory " + m.id;
-  m.content = std::move(content);
-  m.created_at = "2026-01-01T00:00:00+00:00";
-  m.updated_at = std::move(updated_at);
-  m.tags = std::move(tags);
-  m.source = "manual";
-  EXPECT_TRUE(vault::save_memory(m).ok());
-  return m;
+void save(std::string id, vault::MemoryKind kind, std::string updated_at, json content,
+          std::vector<std::string> tags = {}) {
+  const std::string title = "Memory " + id;
+  ASSERT_TRUE(vault::save_memory(test::sample_memory(std::move(id), kind, title, std::move(updated_at),
+                                                     std::move(content), std::move(tags)))
+                  .ok());
 }
 
 TEST_F(InboxScreenTest, ComposeSourcesOfferTheMemoriesOrNothing) {

@@ -206,15 +206,7 @@ TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing)
 
 void save_memory(const std::string& id, vault::MemoryKind kind, const std::string& title,
                  const std::string& updated_at) {
-  vault::Memory m;
-  m.id = id;
-  m.kind = kind;
-  m.title = title;
-  m.content = json::object({{"description", "d"}});
-  m.created_at = updated_at;
-  m.updated_at = updated_at;
-  m.source = "manual";
-  ASSERT_TRUE(vault::save_memory(m).ok());
+  ASSERT_TRUE(vault::save_memory(sample_memory(id, kind, title, updated_at)).ok());
 }
 
 TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
