@@ -139,6 +139,12 @@ TEST_F(InboxWithVault, CardsFromTheFolderThenAcceptRejectAndClose) {
   EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Organization: ORG-7\n\nCIP Codes: 11.0701");
   EXPECT_EQ(text_of(w_.find("inbox_reject_button")), tr("ui.inbox.reject"));
   w_.h.save_png("inbox_detail");
+  // The selection outlives the page: back from the dashboard, the panel is open again.
+  w_.click("nav_pill_home");
+  ASSERT_EQ(w_.page("inbox"), nullptr);
+  w_.click("nav_pill_inbox");
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Quarterly review");
 
   // Accept stores that item under its own id, closes the panel and drops its card.
   w_.click("inbox_accept_button");
