@@ -651,6 +651,10 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
+  // A click on one of the tour's sample cards finds no item of its own in the folder and
+  // leaves the selection cleared.
+  connect(shell, "select_inbox_item",
+          [](const AppShell& s, const Args& a) { on_select_inbox_item(s, int_arg(a)); });
   // While the tour shows its sample rows, the inbox's handlers have no real item on screen:
   // they must not touch the inbox folder.
   connect(shell, "accept_inbox_item", [](const AppShell& s, const Args& a) {
@@ -662,6 +666,9 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) {
     if (!tour_running(s)) on_accept_all_inbox(s);
   });
+  connect(shell, "compose_source_selected",
+          [](const AppShell& s, const Args& a) { on_compose_source_selected(s, text_arg(a)); });
+  connect(shell, "send_message", [](const AppShell& s, const Args&) { on_send_message(s); });
   connect(shell, "change_locale", [context, controller](const AppShell& s, const Args& a) {
     i18n::on_change_locale(s, context, controller, text_arg(a));
   });
