@@ -651,12 +651,11 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
-  // A click on one of the tour's sample cards finds no item of its own in the folder and
-  // leaves the selection cleared.
-  connect(shell, "select_inbox_item",
-          [](const AppShell& s, const Args& a) { on_select_inbox_item(s, int_arg(a)); });
   // While the tour shows its sample rows, the inbox's handlers have no real item on screen:
   // they must not touch the inbox folder.
+  connect(shell, "select_inbox_item", [](const AppShell& s, const Args& a) {
+    if (!tour_running(s)) on_select_inbox_item(s, int_arg(a));
+  });
   connect(shell, "accept_inbox_item", [](const AppShell& s, const Args& a) {
     if (!tour_running(s)) on_accept_inbox_item(s, text_arg(a));
   });
