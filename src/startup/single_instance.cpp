@@ -71,6 +71,7 @@ bool hand_over_to_running_copy(const std::filesystem::path& own_exe) {
 
 platform::WindowRaiseServer* serve_window_raise(QWindow* window) {
   if (window == nullptr) return nullptr;
+  (void)platform::remove_stale_raise_sockets();
   return new platform::WindowRaiseServer(window);
 }
 
