@@ -16,18 +16,11 @@
 #include <optional>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "platform/env.h"
 
 namespace kw::platform {
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::optional<std::string> non_empty_env(const char* name) {
   auto v = get_env(name);
@@ -65,7 +58,7 @@ bool plugin_in_folder(const QString& folder, const QString& key) {
 // Why `entry` cannot start: nothing when it can; an empty text when it was not asked for in
 // any way (a default candidate without its display variable).
 std::optional<std::string> why_not(const std::string& entry, bool asked) {
-  const std::string name = lower_ascii(entry.substr(0, entry.find(':')));
+  const std::string name = ascii_lower(entry.substr(0, entry.find(':')));
   if (name.empty()) return std::string("an empty platform name");
   if (name == "xcb") {
     auto display = non_empty_env("DISPLAY");
