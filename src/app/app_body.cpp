@@ -75,7 +75,7 @@ struct Window {
 };
 
 Result<Window> create_window() {
-  if (gui_application() == nullptr) return err("no display is available");
+  if (auto app = open_gui_application(); !app.ok()) return err(app.error());
   Window w;
   w.engine = ui::make_engine();
   QStringList errors;

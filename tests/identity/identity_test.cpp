@@ -148,6 +148,17 @@ TEST_F(Identity, LockRecordsItsEntryWhileTheKeyIsHeldThenWipesTheKey) {
   EXPECT_EQ(profile->unlock_count, 2u);
 }
 
+TEST_F(Identity, ADeviceNameThatIsNotUtf8StillLetsEveryUnlockCount) {
+  ::setenv("COMPUTERNAME", "desk\xFF\xFE", 1);
+  ASSERT_TRUE(create_vault(kPass).ok());
+  lock_vault();
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  auto profile = load_profile();
+  ASSERT_TRUE(profile.ok()) << profile.error();
+  EXPECT_EQ(profile->device_label, "Unknown device");
+  EXPECT_EQ(profile->unlock_count, 2u);
+}
+
 // A vault whose files were changed after creation: what each unlock reports.
 TEST_F(Identity, UnlockReportsWhatIsWrongWithTheVaultsFiles) {
   struct Case {
