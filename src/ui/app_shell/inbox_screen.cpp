@@ -1,14 +1,8 @@
 #include "ui/app_shell/inbox_screen.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <utility>
 
-#include "common/file_id.h"
-#include "common/files.h"
-#include "common/strict_json.h"
 #include "decision/fault.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/activity_log.h"
@@ -25,10 +19,6 @@ void clear_selection_and_refresh(const AppShell& shell) {
   shell.set_inbox_selected_index(-1);
   shell.set_inbox_selected_id(QString());
   refresh_shell(shell);
-}
-
-std::string quote_json(const std::string& text) {
-  return json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
 }  // namespace
@@ -64,15 +54,8 @@ void on_reject_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   // The id names a file: anything but one plain name is refused before a file is touched.
-  if (!is_safe_file_id(name)) {
-    report("KW_INBOX_REJECT_WARNING",
-           "Delete inbox item: invalid inbox item id " + quote_json(name) + ": not a plain file name");
-    return;
-  }
-  const auto path = vault::inbox_dir() / (name + ".json");
-  if (::unlink(path.c_str()) != 0) {
-    const int e = errno;
-    report("KW_INBOX_REJECT_WARNING", "Delete inbox item: " + os_error_text(e));
+  if (Status s = vault::delete_inbox_item(name); !s.ok()) {
+    report("KW_INBOX_REJECT_WARNING", s.error());
     return;
   }
   (void)vault::append_activity(vault::ActivityAction::MemoryStored,
