@@ -13,6 +13,7 @@
 
 #include "i18n/i18n.h"
 #include "support/test_env.h"
+#include "support/text_fit.h"
 
 #include "shell/shell_fixture.h"
 
@@ -213,6 +214,8 @@ TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
       }
       above = r;
     }
+    const QStringList faults = test::text_fit_faults(w.find("vault_panel"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     w.h.save_png(QString("gate_create_refused_%1").arg(lang));
   }
 }

@@ -82,7 +82,7 @@ TEST_F(ActivityLogTest, AppendDoesNothingWhileLockedOrWithoutAVaultRecord) {
 
 TEST_F(ActivityLogTest, AnUnreadableLogIsSetAsideAndANewLogStarts) {
   std::vector<std::string> damaged;
-  auto set_aside = [this] {
+  auto set_aside = [] {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(data())) {
       const std::string name = e.path().filename().string();
