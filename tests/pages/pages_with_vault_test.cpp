@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"
 #include "i18n/i18n.h"
+#include "pages/controller_hooks.h"
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
@@ -36,8 +38,7 @@ class PagesWithVault : public ::testing::Test {
     // The shipped translation table, found in the working folder.
     fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
     i18n::reset_i18n_table_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
+    hooks_.emplace();
     create_unlocked_vault();
     ASSERT_TRUE(w_.h.loaded());
     shell_ = ui::AppShell(w_.h.root());
@@ -51,13 +52,7 @@ class PagesWithVault : public ::testing::Test {
     w_.unlock("home");
     ui::refresh_shell(shell_);
   }
-  void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
-  }
+  void TearDown() override { hooks_.reset(); }
 
   // Types a memory into the add form and clicks the store button.
   void add_memory(const QString& title, const char* kind, const QString& tags = {},
@@ -82,9 +77,9 @@ class PagesWithVault : public ::testing::Test {
     return out;
   }
 
+  std::optional<ControllerHooks> hooks_;
   ShellWindow w_;
   ui::AppShell shell_;
-  ui::RefreshHook previous_refresh_;
 };
 
 TEST_F(PagesWithVault, StoreThenSeeTheRowsTheCountersAndTheFilter) {
