@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -10,6 +8,7 @@
 
 #include "common/files.h"
 #include "vault/profile.h"
+#include "identity/identity_support.h"
 #include "vault/stores_fixture.h"
 
 namespace kw::vault {
@@ -120,16 +119,22 @@ TEST_F(ProfileTest, ADamagedProfileIsSetAsideAndAFreshOneCountsAgain) {
   EXPECT_EQ(set_aside_profiles(data()).size(), cases.size() + 2);
 }
 
-TEST_F(ProfileTest, AProfileThatCannotBeOpenedRightNowStaysWhereItIs) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens every file";
+TEST_F(ProfileTest, ADamagedProfileThatCannotBeMovedAsideStaysWhereItIs) {
   seal(kProfileFile, "not a profile");
-  ASSERT_EQ(::chmod((data() / kProfileFile).c_str(), 0), 0);
-  auto fallback = load_profile_or_default();
-  ::chmod((data() / kProfileFile).c_str(), 0600);
-  ASSERT_FALSE(fallback.ok());
-  EXPECT_EQ(fallback.error().rfind("Cannot read profile.enc: ", 0), 0u) << fallback.error();
+  const std::string on_disk = file_bytes(data() / kProfileFile);
+  auto fallback = [&] {
+    test::Unremovable guard(data());
+    if (!guard.active()) return Result<OwnerProfile>(err("<no guard>"));
+    return load_profile_or_default();
+  }();
+  if (fallback.ok() || fallback.error() == "<no guard>") {
+    ASSERT_FALSE(fallback.ok()) << "replaced although it could not be moved aside";
+    GTEST_SKIP() << "cannot make a folder unchangeable here";
+  }
+  EXPECT_EQ(fallback.error().rfind("Profile deserialize error: ", 0), 0u) << fallback.error();
   EXPECT_TRUE(set_aside_profiles(data()).empty());
-  EXPECT_EQ(plaintext(kProfileFile), "not a profile");
+  EXPECT_EQ(file_bytes(data() / kProfileFile), on_disk);
+  EXPECT_TRUE(records_at(log::Level::Warn).empty());
 }
 
 TEST_F(ProfileTest, LockedVaultReadsAndWritesNothing) {
