@@ -1,16 +1,10 @@
 #include "ui/app_shell/inbox_screen.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "common/file_id.h"
-#include "common/files.h"
-#include "common/strict_json.h"
 #include "decision/fault.h"
 #include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/refresh.h"
@@ -217,15 +211,8 @@ void on_reject_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   // The id names a file: anything but one plain name is refused before a file is touched.
-  if (!is_safe_file_id(name)) {
-    report("KW_INBOX_REJECT_WARNING",
-           "Delete inbox item: invalid inbox item id " + quote_json(name) + ": not a plain file name");
-    return;
-  }
-  const auto path = vault::inbox_dir() / (name + ".json");
-  if (::unlink(path.c_str()) != 0) {
-    const int e = errno;
-    report("KW_INBOX_REJECT_WARNING", "Delete inbox item: " + os_error_text(e));
+  if (Status s = vault::delete_inbox_item(name); !s.ok()) {
+    report("KW_INBOX_REJECT_WARNING", s.error());
     return;
   }
   (void)vault::append_activity(vault::ActivityAction::MemoryStored,

@@ -68,7 +68,14 @@ std::optional<std::string> run_vault_action(const QString& passphrase) {
   if (trimmed.get().empty()) return i18n::tr("runtime.passphrase.required");
   Status s;
   switch (vault::vault_state()) {
-    case vault::VaultState::NeedsVault: s = vault::create_vault(trimmed.get()); break;
+    case vault::VaultState::NeedsVault:
+      s = vault::create_vault(trimmed.get());
+      // Creation refuses while another vault's files are there (its vault.json lost); the gate
+      // says so in the owner's language.
+      if (!s.ok() && !vault::other_vault_files().empty()) {
+        return i18n::tr("runtime.create.leftover_files");
+      }
+      break;
     case vault::VaultState::Locked: s = vault::unlock_vault(trimmed.get()); break;
     case vault::VaultState::Unlocked: break;
   }
