@@ -89,12 +89,14 @@ class AdminWindow : public ::testing::Test {
     i18n::reset_i18n_table_for_test();
   }
 
-  // Scrolls every view around the item so that the item is in sight.
+  // Scrolls every view around the item that does not show it so that it comes into sight.
   void bring_into_view(QQuickItem* item) {
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
       if (!p->inherits("QQuickFlickable")) continue;
       auto* content = p->property("contentItem").value<QQuickItem*>();
       const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+      const qreal top = p->property("contentY").toReal();
+      if (y >= top && y + item->height() <= top + p->height()) continue;
       const qreal room = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
       p->setProperty("contentY", std::clamp<qreal>(y - 40, 0, room));
     }
@@ -156,6 +158,8 @@ TEST_F(AdminWindow, EachLanguageButtonRetranslatesTheWindowAndStoresTheChoice) {
     EXPECT_EQ(text_of(w_.find("remove_open_button")), shipped(code, "ui.settings.remove_open"));
     EXPECT_FALSE(w_.find("language_status_line")->opacity() > 0);
     expect_fits("settings", QStringLiteral("admin_settings_%1").arg(code));
+    bring_into_view(w_.find("remove_open_button"));
+    expect_fits("settings", QStringLiteral("admin_settings_%1_danger").arg(code));
   }
   EXPECT_EQ(raised("change_locale"), 4);
 }
@@ -208,7 +212,8 @@ TEST_F(AdminWindow, ActivityTableShowsTheLogNewestFirstAndOneClickClearsIt) {
             QString::fromStdString(log->back().timestamp.substr(0, 10)));
   for (const char* code : {"es", "fr", "de", "en"}) {
     change_language(code);
-    w_.h.set("active_page", "activity");
+    tap("nav_pill_activity");  // the rows come back with the refresh of the navigation
+    ASSERT_NE(w_.find("activity_row_0"), nullptr);
     expect_fits("activity", QStringLiteral("admin_activity_%1").arg(code));
   }
 
@@ -263,7 +268,7 @@ TEST_F(AdminWindow, FeedbackIsTypedSavedAndItsOutcomeShown) {
 
   for (const char* code : {"es", "fr", "de", "en"}) {
     change_language(code);
-    w_.h.set("active_page", "feedback");
+    tap("nav_pill_feedback");
     expect_fits("feedback", QStringLiteral("admin_feedback_%1").arg(code));
   }
 }
