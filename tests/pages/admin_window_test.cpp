@@ -15,6 +15,7 @@
 #include "i18n/i18n.h"
 #include "identity/identity_support.h"
 #include "pages/page_support.h"
+#include "pages/vault_window.h"
 #include "platform/paths.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
@@ -61,32 +62,13 @@ vault::Memory memory(const std::string& id, vault::MemoryKind kind) {
   return m;
 }
 
-class AdminWindow : public ::testing::Test {
+class AdminWindow : public VaultWindowTest {
  protected:
   void SetUp() override {
-    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
-    i18n::reset_i18n_table_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
-    create_unlocked_vault();
-    ASSERT_TRUE(w_.h.loaded());
-    shell_ = ui::AppShell(w_.h.root());
-    context_.app_version = "0.3.1";
-    context_.data_dir_text = vault::data_folder().string();
-    context_.workspace_lanes = app::workspace_lanes();
-    ui::apply_shell_texts(shell_, context_);
+    VaultWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     ui::register_shell_callbacks(shell_, context_, controller_);
-    w_.unlock("settings");
-    ui::refresh_shell(shell_);
-  }
-  void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
-    ui::set_vault_panel_builder({});
-    ui::set_trust_line_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
+    open("settings");
   }
 
   // Scrolls every view around the item that does not show it so that it comes into sight.
@@ -137,11 +119,7 @@ class AdminWindow : public ::testing::Test {
     return n;
   }
 
-  ShellWindow w_;
-  ui::AppShell shell_;
-  app::ShellContext context_;
   app::RuntimeControllerRef controller_ = app::RuntimeController::create();
-  ui::RefreshHook previous_refresh_;
 };
 
 TEST_F(AdminWindow, EachLanguageButtonRetranslatesTheWindowAndStoresTheChoice) {
@@ -279,6 +257,7 @@ class RemoveMeWindow : public AdminWindow {
  protected:
   void SetUp() override {
     AdminWindow::SetUp();
+    if (HasFatalFailure()) return;
     using K = vault::MemoryKind;
     const std::pair<const char*, K> stored[] = {
         {"a1", K::Achievement}, {"a2", K::Achievement}, {"e1", K::Evidence}, {"r1", K::Reflection},
