@@ -979,10 +979,35 @@ Window {
         onEnd_clicked: shell.end_tour_clicked()
     }
 
+    // The detail overlay holds the keyboard as well as the mouse: while it is open the regions
+    // beneath it are disabled (no key and no tab stop reaches them) and focus is in the overlay;
+    // when it closes they are enabled again and focus returns to where it was. One handler does
+    // it all, in this order, so that nothing depends on the order of bindings.
+    Connections {
+        target: shell
+        property Item focus_beneath: null
+
+        function onDetail_openChanged() {
+            const beneath = [gate_screen, main_column, tour_bar]
+            if (shell.detail_open) {
+                focus_beneath = shell.activeFocusItem
+                for (const region of beneath) region.enabled = false
+                detail_overlay.visible = true
+                detail_overlay.take_focus()
+            } else {
+                detail_overlay.visible = false
+                for (const region of beneath) region.enabled = true
+                const back = focus_beneath
+                focus_beneath = null
+                if (back && back.visible && back.enabled) back.forceActiveFocus(Qt.OtherFocusReason)
+            }
+        }
+    }
+
     DetailOverlay {
         id: detail_overlay
         objectName: "detail_overlay"
-        visible: shell.detail_open
+        visible: false
         detail_icon: shell.detail_icon
         detail_title: shell.detail_title
         detail_kind_label: shell.detail_kind_label

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/shell_context.h"
 #include "app_shell/memories_test_vault.h"
 #include "i18n/i18n.h"
+#include "pages/controller_hooks.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
 #include "ui/app_shell/controller.h"
@@ -27,8 +29,7 @@ class VaultWindowTest : public ::testing::Test {
     // The shipped translation table, found in the working folder.
     std::filesystem::create_directory_symlink(source_dir() / "data", work_dir() / "data");
     i18n::reset_i18n_table_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
+    hooks_.emplace();
     create_unlocked_vault();
     ASSERT_TRUE(w_.h.loaded());
     shell_ = ui::AppShell(w_.h.root());
@@ -38,13 +39,9 @@ class VaultWindowTest : public ::testing::Test {
     ui::apply_shell_texts(shell_, context_);
   }
   void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
     ui::set_vault_panel_builder({});
     ui::set_trust_line_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
+    hooks_.reset();
   }
 
   // Shows the unlocked window on a page, with the lists filled.
@@ -53,10 +50,10 @@ class VaultWindowTest : public ::testing::Test {
     ui::refresh_shell(shell_);
   }
 
+  std::optional<ControllerHooks> hooks_;
   ShellWindow w_;
   ui::AppShell shell_;
   app::ShellContext context_;
-  ui::RefreshHook previous_refresh_;
 };
 
 }  // namespace kw::test

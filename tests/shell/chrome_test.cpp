@@ -165,6 +165,46 @@ TEST(GateScreen, VaultPanelHeightsSampledInBothModes) {
   }
 }
 
+// Longer explanations and a message take their room from the hidden confirm row before the
+// inputs and the button, which keep their own height as long as the card can hold them.
+TEST(GateScreen, ShownInputsKeepTheirHeightWhenTheTextsGrow) {
+  const struct {
+    bool create;
+    const char* detail;
+    const char* message;
+  } cases[] = {
+      {false, "Enter your passphrase to open the vault.", ""},
+      {false, "Enter your passphrase to open the vault; it is never stored anywhere, not even here.",
+       ""},
+      {false, "Enter your passphrase to open the vault; it is never stored anywhere, not even here.",
+       "That passphrase does not open this vault."},
+      {true, "Choose a passphrase. It is never stored.", "The passphrases do not match."},
+      {true, "Choose a passphrase to create your vault. It is never stored: without it, no one "
+             "can open your memories, not even you.", "The passphrases do not match."},
+  };
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.create ? "create: " : "unlock: ") + c.detail + " / " + c.message);
+    show_gate(w, c.create);
+    w.h.set("runtime_detail", c.detail);
+    w.h.set("runtime_message", c.message);
+    const QRectF panel = w.scene_rect(w.find("vault_panel"));
+    QRectF previous(panel.x(), panel.y() + 28 - 14, panel.width(), 0);
+    for (const char* name : {"vault_title", "vault_detail", "passphrase_field", "confirm_field",
+                             "primary_button", "vault_message"}) {
+      QQuickItem* cell = w.find(name);
+      const QRectF r = w.scene_rect(cell);
+      if (cell->isVisible()) {
+        EXPECT_GE(r.height(), cell->implicitHeight() - 0.01) << name;
+        EXPECT_GE(r.top(), previous.bottom() + 14 - 0.01) << name << " runs into the row above";
+        previous = r;
+      }
+    }
+    EXPECT_LE(previous.bottom(), panel.bottom() - 28 + 0.01) << "the last row stays inside the card";
+  }
+}
+
 TEST(GateScreen, OnlyOneRegionTakesInput) {
   ShellWindow w;
   ASSERT_TRUE(w.h.loaded());
