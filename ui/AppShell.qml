@@ -327,6 +327,8 @@ Window {
     property var record_signals: []  // SignalRow rows
     property string record_summary: ""
     property bool export_done: false
+    property bool export_error: false
+    property string destroy_status: ""
     property var removal_kinds: []  // RemovalKindRow rows
     property string export_status: ""
     property int remove_memory_count: 0
@@ -611,7 +613,8 @@ Window {
                     }
                 }
 
-                // Slot 2: feedback. The message is linked both ways.
+                // Slot 2: feedback. The message is linked both ways; the outcome of the last save
+                // shows under the buttons.
                 Loader {
                     id: feedback_slot
                     objectName: "slot_feedback"
@@ -626,6 +629,8 @@ Window {
                         hint: shell.feedback_hint
                         message_placeholder: shell.feedback_message_placeholder
                         save_label: shell.feedback_save_label
+                        status: shell.feedback_status
+                        status_error: shell.feedback_status_error
 
                         Binding { target: feedback_page; property: "message"; value: shell.feedback_message }
                         onMessageChanged: shell.feedback_message = message
@@ -779,6 +784,8 @@ Window {
                         kinds: shell.removal_kinds
                         export_done: shell.export_done
                         export_status: shell.export_status
+                        export_error: shell.export_error
+                        destroy_status: shell.destroy_status
                     }
                     Connections {
                         target: remove_me_slot.item

@@ -165,6 +165,19 @@ TEST_F(EndToEndTest, TheProgramLogsItsStartInOrderAndAnUnreachableUpdateServerOn
   EXPECT_EQ(count, 1u) << *notes;
 }
 
+TEST_F(EndToEndTest, TheWindowStartsWithTheStoredFeedbackHistory) {
+  unreachable_update_server();
+  ASSERT_TRUE(write_file_atomic(data_folder() / "feedback.json",
+                                R"([{"category": "bug", "contact": null,
+                                     "created_at": "2026-03-04T10:00:00+00:00",
+                                     "message": "Kept from last time"}])")
+                  .ok());
+  Outcome o = probe("close");
+  EXPECT_EQ(o.exit_code, 0) << o.out;
+  expect_in_order(o.out, {"PROBE window shown\n", "PROBE feedback_history=Bug Report  |  "
+                                                   "2026-03-04T10:00:00+00:00\n\nKept from last time\n"});
+}
+
 TEST_F(EndToEndTest, ABadMatrixEndsTheRunWithExitCodeOneBeforeAnyFileIsWritten) {
   fs::remove(work_ / "data" / "normalization");
   fs::copy(source_dir() / "data" / "normalization", work_ / "data" / "normalization");

@@ -354,6 +354,8 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
       << warns[0].message;
   EXPECT_TRUE(vault::is_unlocked());
   EXPECT_EQ(refreshes_, 1);
+  // The page shows the failure.
+  EXPECT_EQ(shell_.get_text("destroy_status").toStdString(), warns[0].message.substr(20));
 
   raise("destroy_vault");
   auto infos = records_at(log::Level::Info, kRemoveMeLogTarget);
@@ -364,6 +366,7 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
   EXPECT_TRUE(shell_.get_vault_unlocked());  // re-applied at the next submit or lock
   EXPECT_EQ(shell_.get_text("runtime_message"), QString());
   EXPECT_EQ(refreshes_, 2);
+  EXPECT_EQ(shell_.get_text("destroy_status"), QString());
 }
 
 }  // namespace

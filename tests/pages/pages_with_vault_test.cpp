@@ -10,8 +10,8 @@
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"
 #include "i18n/i18n.h"
-#include "pages/controller_hooks.h"
 #include "pages/page_support.h"
+#include "pages/vault_window.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
 #include "ui/app_shell/controller.h"
@@ -32,27 +32,15 @@ TimePoint at_second(int s) {
   return TimePoint(std::chrono::seconds(1772618400LL + s)) + std::chrono::microseconds(250);
 }
 
-class PagesWithVault : public ::testing::Test {
+class PagesWithVault : public VaultWindowTest {
  protected:
   void SetUp() override {
-    // The shipped translation table, found in the working folder.
-    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
-    i18n::reset_i18n_table_for_test();
-    hooks_.emplace();
-    create_unlocked_vault();
-    ASSERT_TRUE(w_.h.loaded());
-    shell_ = ui::AppShell(w_.h.root());
-    app::ShellContext context;
-    context.app_version = "0.3.1";
-    context.data_dir_text = vault::data_folder().string();
-    context.workspace_lanes = app::workspace_lanes();
-    ui::apply_shell_texts(shell_, context);
+    VaultWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     int second = 0;
     ui::register_memories_screen(shell_, [second]() mutable { return at_second(++second); });
-    w_.unlock("home");
-    ui::refresh_shell(shell_);
+    open("home");
   }
-  void TearDown() override { hooks_.reset(); }
 
   // Types a memory into the add form and clicks the store button.
   void add_memory(const QString& title, const char* kind, const QString& tags = {},
@@ -77,9 +65,6 @@ class PagesWithVault : public ::testing::Test {
     return out;
   }
 
-  std::optional<ControllerHooks> hooks_;
-  ShellWindow w_;
-  ui::AppShell shell_;
 };
 
 TEST_F(PagesWithVault, StoreThenSeeTheRowsTheCountersAndTheFilter) {

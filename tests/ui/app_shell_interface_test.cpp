@@ -176,6 +176,8 @@ const PropertyCase kProperties[] = {
     {"record_signals", Kind::List, QVariantList{}},
     {"record_summary", Kind::Text, QStringLiteral("")},
     {"export_done", Kind::Flag, false},
+    {"export_error", Kind::Flag, false},
+    {"destroy_status", Kind::Text, QStringLiteral("")},
     {"removal_kinds", Kind::List, QVariantList{}},
     {"export_status", Kind::Text, QStringLiteral("")},
     {"remove_memory_count", Kind::Integer, 0},

@@ -17,6 +17,7 @@
 #include "i18n/locale_change.h"
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/exchange_packages.h"
+#include "ui/app_shell/feedback_screen.h"
 #include "ui/app_shell/guided_tour.h"
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/memories_screen.h"
@@ -647,6 +648,8 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "navigate", [context](const AppShell& s, const Args& a) {
     on_navigate(s, context, text_arg(a));
   });
+  connect(shell, "submit_feedback",
+          [](const AppShell& s, const Args&) { on_submit_feedback(s, system_clock()); });
   connect(shell, "filter_memories",
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",

@@ -153,12 +153,16 @@ void on_lock_vault(const app::RuntimeControllerRef& controller, const AppShell& 
 }
 
 void on_destroy_vault(const AppShell& shell) {
-  if (Status s = vault::destroy_all(); s.ok()) {
+  const Status s = vault::destroy_all();
+  if (s.ok()) {
     log::info(kRemoveMeLogTarget, "Vault destroyed");
   } else {
     log::warn(kRemoveMeLogTarget, "destroy_all failed: " + s.error());
   }
-  if (shell.alive()) refresh_shell(shell);
+  if (!shell.alive()) return;
+  refresh_shell(shell);
+  // A failure shows on the page: whatever remains of the vault is still there.
+  shell.set("destroy_status", s.ok() ? QString() : QString::fromStdString(s.error()));
 }
 
 }  // namespace kw::ui
