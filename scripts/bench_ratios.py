@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Prints each benchmark's time and, where a floor exists, the ratio to it.
+"""Prints each benchmark's figure and, where it has a reference, the ratio to it.
 
-A floor is a benchmark whose name starts with "BM_Floor_". A measured benchmark "BM_X/arg"
-is paired with the floor of the same argument whose name after "BM_Floor_" is a prefix of, or
-equal to, what follows "BM_" — otherwise with the only floor of that argument.
+A benchmark's reference is named in its label as "vs <benchmark name>" (any benchmark of the
+same run); otherwise it is its floor: a benchmark whose name starts with "BM_Floor_". A
+measured benchmark "BM_X/arg" is paired with the floor of the same argument whose name after
+"BM_Floor_" is a prefix of, or equal to, what follows "BM_" — otherwise with the only floor of
+that argument. A benchmark with the counter "peak_rss_mib" shows that figure instead of a time.
 """
 import json
 import sys
@@ -14,12 +16,19 @@ def split(name):
     return base, arg
 
 
+def figure(b):
+    if "peak_rss_mib" in b:
+        return b["peak_rss_mib"], "MiB"
+    return b["real_time"], b["time_unit"]
+
+
 def main(path):
     try:
         data = json.load(open(path))
     except (OSError, ValueError):
         return  # the filter matched nothing in this binary
     rows = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
+    by_name = {b["name"]: b for b in rows}
     floors = {}
     for b in rows:
         base, arg = split(b["name"])
@@ -27,17 +36,23 @@ def main(path):
             floors.setdefault(arg, []).append((base[len("BM_Floor_"):], b))
     for b in rows:
         base, arg = split(b["name"])
-        t = b["real_time"]
-        unit = b["time_unit"]
-        line = f"{b['name']:<55} {t:14.1f} {unit}"
-        if not base.startswith("BM_Floor_"):
+        value, unit = figure(b)
+        line = f"{b['name']:<55} {value:14.1f} {unit}"
+        ref = None
+        label = b.get("label", "")
+        if label.startswith("vs "):
+            ref = by_name.get(label[3:].strip())
+        elif not base.startswith("BM_Floor_"):
             cands = floors.get(arg, [])
             pick = [f for key, f in cands if base[3:].startswith(key) or key.startswith(base[3:])]
             if not pick and len(cands) == 1:
                 pick = [cands[0][1]]
             if pick:
-                f = pick[0]
-                line += f"   ratio {t / f['real_time']:.2f} vs {f['name']}"
+                ref = pick[0]
+        if ref is not None:
+            ref_value, _ = figure(ref)
+            if ref_value > 0:
+                line += f"   ratio {value / ref_value:.2f} vs {ref['name']}"
         print(line)
 
 

@@ -246,6 +246,62 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   EXPECT_FALSE(shown(find_item(page, "list_title_line")));
 }
 
+// Ten thousand rows: only those in sight exist, scrolling brings the others by position with
+// their own texts and backgrounds, and a replaced list keeps the place scrolled to.
+TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
+  QmlHarness h("MemoriesScreen", memories_texts(), QSize(960, 685));
+  ASSERT_TRUE(h.loaded());
+  QQuickItem* page = page_item(h);
+  auto rows_of = [](int n, const QString& prefix) {
+    QVariantList rows;
+    for (int i = 0; i < n; ++i) {
+      rows << memory_row(QStringLiteral("m%1").arg(i), QStringLiteral("%1 %2").arg(prefix).arg(i),
+                         "meta", "summary", i % 2 ? "tag" : "");
+    }
+    return rows;
+  };
+  h.set("memory_rows", rows_of(10000, "Memory"));
+  h.process_events();
+  QQuickItem* list = find_item(page, "memory_list_view");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("contentHeight").toReal(), 10000 * 64 + 8);
+  const std::size_t built = find_items(page, "row_title").size();
+  EXPECT_GT(built, 0u);
+  EXPECT_LT(built, 50u);
+
+  struct Case {
+    int index;
+    const char* background;
+  };
+  const Case cases[] = {{5000, "#0A0F18"}, {9999, "#111827"}, {0, "#0A0F18"}, {7777, "#111827"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, c.index),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
+    h.process_events();
+    QQuickItem* row = find_item(page, QStringLiteral("memory_row_%1").arg(c.index));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(text_of(find_item(row, "row_title")), QStringLiteral("Memory %1").arg(c.index));
+    EXPECT_EQ(color_of(find_item(row, "row_background")), c.background);
+    EXPECT_EQ(shown(find_item(row, "memory_row_extra_line")), c.index % 2 == 1);
+    EXPECT_LT(find_items(page, "row_title").size(), 50u);
+  }
+
+  // Scrolled to row 7777, the list replaced by one with other texts stays there.
+  const qreal y = list->property("contentY").toReal();
+  h.set("memory_rows", rows_of(10000, "Changed"));
+  h.process_events();
+  EXPECT_EQ(list->property("contentY").toReal(), y);
+  EXPECT_EQ(text_of(find_item(find_item(page, "memory_row_7777"), "row_title")), "Changed 7777");
+  h.save_png("memories_page_long_list_scrolled");
+
+  // A click on a row far down opens that row's memory.
+  QSignalSpy open(h.root(), SIGNAL(open_memory(QString)));
+  h.click(find_item(page, "memory_row_7778"));
+  ASSERT_EQ(open.count(), 1);
+  EXPECT_EQ(open.at(0).at(0).toString(), "m7778");
+}
+
 TEST(MemoriesPage, HeaderIsFixedAndTheListScrollsInsideItsCard) {
   QmlHarness h("MemoriesScreen", memories_texts(), QSize(960, 685));
   ASSERT_TRUE(h.loaded());
@@ -263,9 +319,10 @@ TEST(MemoriesPage, HeaderIsFixedAndTheListScrollsInsideItsCard) {
   h.set("memory_rows", rows);
   QQuickItem* panel = find_item(page, "memory_list_panel");
   ASSERT_NE(panel, nullptr);
-  QQuickItem* content = find_item(page, "memory_list_content");
-  EXPECT_EQ(content->height(), 30 * 64 + 8);
-  EXPECT_LT(panel->height(), content->height());
+  QQuickItem* list = find_item(page, "memory_list_view");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("contentHeight").toReal(), 30 * 64 + 8);
+  EXPECT_LT(panel->height(), list->property("contentHeight").toReal());
   // The list card ends 16 px above the bottom of the scroll area's content.
   QQuickItem* list_card = find_item(page, "list_card");
   QQuickItem* scroll_content = find_item(page, "memories_content");
