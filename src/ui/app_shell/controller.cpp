@@ -17,6 +17,7 @@
 #include "i18n/locale_change.h"
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/exchange_packages.h"
+#include "ui/app_shell/guided_tour.h"
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/memories_screen.h"
 #include "ui/app_shell/memory_delete.h"
@@ -649,11 +650,17 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
-  connect(shell, "accept_inbox_item",
-          [](const AppShell& s, const Args& a) { on_accept_inbox_item(s, text_arg(a)); });
-  connect(shell, "reject_inbox_item",
-          [](const AppShell& s, const Args& a) { on_reject_inbox_item(s, text_arg(a)); });
-  connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) { on_accept_all_inbox(s); });
+  // While the tour shows its sample rows, the inbox's handlers have no real item on screen:
+  // they must not touch the inbox folder.
+  connect(shell, "accept_inbox_item", [](const AppShell& s, const Args& a) {
+    if (!tour_running(s)) on_accept_inbox_item(s, text_arg(a));
+  });
+  connect(shell, "reject_inbox_item", [](const AppShell& s, const Args& a) {
+    if (!tour_running(s)) on_reject_inbox_item(s, text_arg(a));
+  });
+  connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) {
+    if (!tour_running(s)) on_accept_all_inbox(s);
+  });
   connect(shell, "change_locale", [context, controller](const AppShell& s, const Args& a) {
     i18n::on_change_locale(s, context, controller, text_arg(a));
   });
@@ -673,6 +680,11 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "open_memory",
           [](const AppShell& s, const Args& a) { on_open_memory(s, text_arg(a)); });
   connect(shell, "clear_activity", [](const AppShell& s, const Args&) { on_clear_activity(s); });
+  connect(shell, "start_tour",
+          [context](const AppShell& s, const Args&) { on_start_tour(s, context); });
+  connect(shell, "tour_next", [context](const AppShell& s, const Args&) { on_tour_next(s, context); });
+  connect(shell, "tour_prev", [context](const AppShell& s, const Args&) { on_tour_prev(s, context); });
+  connect(shell, "end_tour", [](const AppShell& s, const Args&) { on_end_tour(s); });
 }
 
 }  // namespace kw::ui
