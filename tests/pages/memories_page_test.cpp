@@ -7,6 +7,7 @@
 
 #include "pages/page_support.h"
 #include "support/qml_harness.h"
+#include "support/text_fit.h"
 
 namespace kw::test {
 namespace {
@@ -217,6 +218,8 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   EXPECT_EQ(long_tags->x(), row3->width() - 12 - 140);
   EXPECT_TRUE(long_tags->property("truncated").toBool());
   EXPECT_EQ(find_item(row3, "row_text_column")->width(), row3->width() - 72 - 140);
+  // Long texts end in an ellipsis inside their rows; nothing overlaps.
+  EXPECT_EQ(text_fit_faults(panel), QStringList{});
   h.save_png("memories_page_with_rows");
 
   // A click on any part of a row opens that row's memory, with the id as the row holds it.
