@@ -248,7 +248,7 @@ TEST_F(RefreshTest, OpeningAPageBuildsItsRowsOnce) {
   go_to("memories");
   EXPECT_EQ(memory_rows.count(), 1);
   EXPECT_EQ(row(list("memory_rows"), 0)["item_id"], "m5");
-  harness_->process_events();
+  harness_->grab();
   EXPECT_EQ(test::text_of(test::find_item(harness_->window()->contentItem(), "row_title")),
             "Title m5");
 }

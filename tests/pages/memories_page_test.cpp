@@ -187,6 +187,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
        << memory_row("odd id/with stuff", "Fourth", "", "", QString(200, QChar('x')), "🔗");
   h.set("memory_rows", rows);
   h.set("list_title", "All Memories (4)");
+  h.grab();  // polished as for drawing: the list view makes its rows
   EXPECT_FALSE(shown(find_item(page, "empty_list_line")));
   QQuickItem* panel = find_item(page, "memory_list_panel");
   ASSERT_NE(panel, nullptr);
@@ -233,6 +234,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(open.at(i).at(0).toString(), "mem_1_2");
   // An odd id is passed on exactly.
   h.set("memory_rows", QVariantList{memory_row("odd id/with stuff", "Odd")});
+  h.grab();
   open.clear();
   h.click(find_item(page, "memory_row_0"));
   ASSERT_EQ(open.count(), 1);
@@ -240,6 +242,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
 
   // A new, shorter list restarts the alternation; an empty list brings the empty line back.
   h.set("memory_rows", QVariantList{memory_row("z", "Only")});
+  h.grab();
   EXPECT_EQ(find_items(page, "row_title").size(), 1u);
   EXPECT_EQ(color_of(find_item(find_item(page, "memory_row_0"), "row_background")), "#0A0F18");
   h.set("memory_rows", QVariantList{});
@@ -264,7 +267,7 @@ TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
     return rows;
   };
   h.set("memory_rows", rows_of(10000, "Memory"));
-  h.process_events();
+  h.grab();  // polished as for drawing: the rows in sight are made
   QQuickItem* list = find_item(page, "memory_list_view");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->property("contentHeight").toReal(), 10000 * 64 + 8);
@@ -281,7 +284,7 @@ TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
     SCOPED_TRACE(c.index);
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, c.index),
                               Q_ARG(int, 0 /* ListView.Beginning */));
-    h.process_events();
+    h.grab();  // polished as for drawing: the rows in sight are made
     QQuickItem* row = find_item(page, QStringLiteral("memory_row_%1").arg(c.index));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text_of(find_item(row, "row_title")), QStringLiteral("Memory %1").arg(c.index));
@@ -293,7 +296,7 @@ TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
   // Scrolled to row 7777, the list replaced by one with other texts stays there.
   const qreal y = list->property("contentY").toReal();
   h.set("memory_rows", rows_of(10000, "Changed"));
-  h.process_events();
+  h.grab();  // polished as for drawing: the rows in sight are made
   EXPECT_EQ(list->property("contentY").toReal(), y);
   EXPECT_EQ(text_of(find_item(find_item(page, "memory_row_7777"), "row_title")), "Changed 7777");
   h.save_png("memories_page_long_list_scrolled");
