@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "bench_vault.h"
@@ -76,6 +77,8 @@ void BM_CountMemoriesByKind(benchmark::State& state) {
 }
 
 // ---- The floor: the same pass written with general libraries only -----------------------------
+
+using json = nlohmann::json;
 
 struct PlainMemory {
   std::string id, kind, title, created_at, updated_at, source;

@@ -164,47 +164,39 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_Refresh(benchmark::State& state) {
+// Times full refreshes of the memories page, each until its frame is drawn; `before_each`
+// runs outside the timing.
+template <class Before>
+void time_refreshes(benchmark::State& state, Before before_each) {
   ensure_vault(static_cast<int>(state.range(0)));
   go_to("memories");
   const kw::ui::AppShell& shell = window().shell;
   for (auto _ : state) {
+    before_each();
     const auto start = Clock::now();
     kw::ui::refresh_shell_full(shell);
     settle_and_draw(window().window);
     state.SetIterationTime(seconds_since(start));
   }
+}
+
+void BM_Refresh(benchmark::State& state) {
+  time_refreshes(state, [] {});
   shows_all(state, state.range(0));
 }
 
 void BM_RefreshReadingAll(benchmark::State& state) {
-  ensure_vault(static_cast<int>(state.range(0)));
-  go_to("memories");
-  const kw::ui::AppShell& shell = window().shell;
-  for (auto _ : state) {
-    drop_memory_cache();
-    const auto start = Clock::now();
-    kw::ui::refresh_shell_full(shell);
-    settle_and_draw(window().window);
-    state.SetIterationTime(seconds_since(start));
-  }
+  time_refreshes(state, [] { drop_memory_cache(); });
   shows_all(state, state.range(0));
 }
 
 void BM_RefreshAfterStoringOne(benchmark::State& state) {
-  ensure_vault(static_cast<int>(state.range(0)));
-  go_to("memories");
-  const kw::ui::AppShell& shell = window().shell;
   int stored = 0;
-  for (auto _ : state) {
+  time_refreshes(state, [&stored] {
     Memory m = kw::bench::sample_memory(1'000'000 + stored++);
     m.updated_at = "2030-01-01T00:00:00+00:00";
     if (!save_memory(m).ok()) std::abort();
-    const auto start = Clock::now();
-    kw::ui::refresh_shell_full(shell);
-    settle_and_draw(window().window);
-    state.SetIterationTime(seconds_since(start));
-  }
+  });
   shows_all(state, state.range(0) + stored);
   // Take the stored ones away again, for the figures that follow.
   for (int i = 0; i < stored; ++i) {

@@ -306,6 +306,14 @@ TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
   h.click(find_item(page, "memory_row_7778"));
   ASSERT_EQ(open.count(), 1);
   EXPECT_EQ(open.at(0).at(0).toString(), "m7778");
+
+  // A list shorter than the place scrolled to shows its end, within its bounds.
+  h.set("memory_rows", rows_of(3, "Short"));
+  h.grab();
+  ASSERT_GT(list->property("contentHeight").toReal(), list->height());
+  EXPECT_EQ(list->property("contentY").toReal(),
+            list->property("contentHeight").toReal() - list->height());
+  EXPECT_EQ(find_items(page, "row_title").size(), 3u);
 }
 
 TEST(MemoriesPage, HeaderIsFixedAndTheListScrollsInsideItsCard) {

@@ -19,9 +19,10 @@ ScrollView {
     // A replaced list keeps the place the person scrolled to (the view itself would go back
     // to the top); only a new panel starts at the top.
     onRowsChanged: {
-        var y = list.contentY
+        var y = list.contentY - list.originY
         list.model = panel.rows
-        list.contentY = Math.max(0, Math.min(y, list.contentHeight - list.height))
+        list.forceLayout()
+        list.contentY = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
     }
 
     ListView {
