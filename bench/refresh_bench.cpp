@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QEventLoop>
-#include <QMouseEvent>
+#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -106,31 +106,43 @@ void settle_and_draw(QQuickWindow* window) {
   QEventLoop loop;
   QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  window->requestUpdate();
+  window->update();  // a frame even when nothing changed
   loop.exec();
 }
 
+// Made once; taken down while the application still exists.
 Window& window() {
-  static Window w = [] {
-    Window made;
+  static Window* w = [] {
+    auto* made = new Window;
     kw::ui::install_controller();
-    made.engine = kw::ui::make_engine();
-    made.engine->load(kw::ui::qml_url("AppShell"));
-    if (made.engine->rootObjects().isEmpty()) std::abort();
-    made.window = qobject_cast<QQuickWindow*>(made.engine->rootObjects().front());
-    if (made.window == nullptr) std::abort();
-    made.shell = kw::ui::AppShell(made.window);
+    made->engine = kw::ui::make_engine();
+    made->engine->load(kw::ui::qml_url("AppShell"));
+    if (made->engine->rootObjects().isEmpty()) std::abort();
+    made->window = qobject_cast<QQuickWindow*>(made->engine->rootObjects().front());
+    if (made->window == nullptr) std::abort();
+    made->shell = kw::ui::AppShell(made->window);
     kw::app::ShellContext context;
     context.app_version = "0.0.0";
     context.workspace_lanes = kw::app::workspace_lanes();
-    kw::ui::register_shell_callbacks(made.shell, context, kw::app::RuntimeController::create());
-    made.shell.set_active_page("home");
-    made.shell.set_vault_unlocked(true);
-    made.window->show();
-    settle_and_draw(made.window);
+    kw::ui::register_shell_callbacks(made->shell, context, kw::app::RuntimeController::create());
+    made->shell.set_active_page("home");
+    made->shell.set_vault_unlocked(true);
+    made->window->show();
+    settle_and_draw(made->window);
+    qAddPostRoutine([] { delete w; });
     return made;
   }();
-  return w;
+  return *w;
+}
+
+// An item of the window by objectName, through the visual tree (rows and pills made by
+// repeaters included).
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr || item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
 }
 
 // The window on a page, as its navigation pill shows it.
@@ -145,12 +157,7 @@ void go_to(const char* page) {
 void click(QQuickItem* item) {
   Window& w = window();
   const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-  QMouseEvent press(QEvent::MouseButtonPress, at, at, w.window->mapToGlobal(at.toPoint()),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, at, w.window->mapToGlobal(at.toPoint()),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w.window, &press);
-  QCoreApplication::sendEvent(w.window, &release);
+  QTest::mouseClick(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
 }
 
 bool shows_all(benchmark::State& state, std::int64_t count) {
@@ -211,7 +218,7 @@ void BM_OpenMemoriesPage(benchmark::State& state) {
   Window& w = window();
   for (auto _ : state) {
     go_to("home");
-    auto* pill = w.window->findChild<QQuickItem*>("nav_pill_memories");
+    QQuickItem* pill = find_item(w.window->contentItem(), QStringLiteral("nav_pill_memories"));
     if (pill == nullptr) {
       state.SkipWithError("no navigation pill");
       break;

@@ -11,8 +11,17 @@ import json
 import sys
 
 
+def plain(name):
+    """The name without the run options Google Benchmark appends ("/min_time:2.000",
+    "/iterations:8", "/manual_time", "/real_time")."""
+    parts = [p for p in name.split("/")
+             if not (p.startswith(("min_time:", "iterations:", "repeats:"))
+                     or p in ("manual_time", "real_time", "process_time"))]
+    return "/".join(parts)
+
+
 def split(name):
-    base, _, arg = name.partition("/")
+    base, _, arg = plain(name).partition("/")
     return base, arg
 
 
@@ -28,7 +37,7 @@ def main(path):
     except (OSError, ValueError):
         return  # the filter matched nothing in this binary
     rows = [b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
-    by_name = {b["name"]: b for b in rows}
+    by_name = {plain(b["name"]): b for b in rows}
     floors = {}
     for b in rows:
         base, arg = split(b["name"])
@@ -37,7 +46,7 @@ def main(path):
     for b in rows:
         base, arg = split(b["name"])
         value, unit = figure(b)
-        line = f"{b['name']:<55} {value:14.1f} {unit}"
+        line = f"{plain(b['name']):<40} {value:12.1f} {unit}"
         ref = None
         label = b.get("label", "")
         if label.startswith("vs "):
@@ -52,7 +61,7 @@ def main(path):
         if ref is not None:
             ref_value, _ = figure(ref)
             if ref_value > 0:
-                line += f"   ratio {value / ref_value:.2f} vs {ref['name']}"
+                line += f"   ratio {value / ref_value:.2f} vs {plain(ref['name'])}"
         print(line)
 
 
