@@ -327,6 +327,8 @@ Window {
     property var record_signals: []  // SignalRow rows
     property string record_summary: ""
     property bool export_done: false
+    property bool export_error: false
+    property string destroy_status: ""
     property var removal_kinds: []  // RemovalKindRow rows
     property string export_status: ""
     property int remove_memory_count: 0
@@ -611,7 +613,8 @@ Window {
                     }
                 }
 
-                // Slot 2: feedback. The message is linked both ways.
+                // Slot 2: feedback. The message is linked both ways; the outcome of the last save
+                // shows under the buttons.
                 Loader {
                     id: feedback_slot
                     objectName: "slot_feedback"
@@ -626,6 +629,8 @@ Window {
                         hint: shell.feedback_hint
                         message_placeholder: shell.feedback_message_placeholder
                         save_label: shell.feedback_save_label
+                        status: shell.feedback_status
+                        status_error: shell.feedback_status_error
 
                         Binding { target: feedback_page; property: "message"; value: shell.feedback_message }
                         onMessageChanged: shell.feedback_message = message
@@ -779,6 +784,8 @@ Window {
                         kinds: shell.removal_kinds
                         export_done: shell.export_done
                         export_status: shell.export_status
+                        export_error: shell.export_error
+                        destroy_status: shell.destroy_status
                     }
                     Connections {
                         target: remove_me_slot.item
@@ -972,10 +979,35 @@ Window {
         onEnd_clicked: shell.end_tour_clicked()
     }
 
+    // The detail overlay holds the keyboard as well as the mouse: while it is open the regions
+    // beneath it are disabled (no key and no tab stop reaches them) and focus is in the overlay;
+    // when it closes they are enabled again and focus returns to where it was. One handler does
+    // it all, in this order, so that nothing depends on the order of bindings.
+    Connections {
+        target: shell
+        property Item focus_beneath: null
+
+        function onDetail_openChanged() {
+            const beneath = [gate_screen, main_column, tour_bar]
+            if (shell.detail_open) {
+                focus_beneath = shell.activeFocusItem
+                for (const region of beneath) region.enabled = false
+                detail_overlay.visible = true
+                detail_overlay.take_focus()
+            } else {
+                detail_overlay.visible = false
+                for (const region of beneath) region.enabled = true
+                const back = focus_beneath
+                focus_beneath = null
+                if (back && back.visible && back.enabled) back.forceActiveFocus(Qt.OtherFocusReason)
+            }
+        }
+    }
+
     DetailOverlay {
         id: detail_overlay
         objectName: "detail_overlay"
-        visible: shell.detail_open
+        visible: false
         detail_icon: shell.detail_icon
         detail_title: shell.detail_title
         detail_kind_label: shell.detail_kind_label

@@ -26,6 +26,7 @@
 #include "startup/single_instance.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/controller.h"
+#include "ui/app_shell/feedback_screen.h"
 #include "ui/app_shell/vault_panel.h"
 #include "ui/qml_engine.h"
 #include "updater/updater.h"
@@ -75,7 +76,7 @@ struct Window {
 };
 
 Result<Window> create_window() {
-  if (gui_application() == nullptr) return err("no display is available");
+  if (auto app = open_gui_application(); !app.ok()) return err(app.error());
   Window w;
   w.engine = ui::make_engine();
   QStringList errors;
@@ -189,6 +190,8 @@ std::optional<decision::Fault> app_main() {
   // 18. First state.
   shell.set_active_page(QStringLiteral("home"));
   shell.set_vault_unlocked(vault::is_unlocked());
+  shell.set_feedback_history(
+      QString::fromStdString(ui::feedback_history_text(data)));
   ui::apply_shell_texts(shell, context);
   ui::RuntimePanelTexts panel;
   {

@@ -1,48 +1,59 @@
 #include "app/gui_application.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/env.h"
+#include "platform/display.h"
 
 namespace kw::app {
 namespace {
 
-bool set_non_empty(const char* name) {
-  auto v = platform::get_env(name);
-  return v && !v->empty();
-}
-
 // Qt keeps references to argc and argv for the life of the application.
-int g_argc = 1;
-char g_arg0[] = "Keepwell";
-char* g_argv[] = {g_arg0, nullptr};
+struct Arguments {
+  std::string program = "Keepwell";
+  std::string option = "-platform";
+  std::string platform;
+  char* argv[4] = {nullptr, nullptr, nullptr, nullptr};
+  int argc = 3;
+};
+
+Arguments& arguments() {
+  static Arguments args;
+  return args;
+}
 
 std::unique_ptr<QApplication>& owned() {
   static std::unique_ptr<QApplication> app;
   return app;
 }
 
+// The platform search runs once: its answer does not change within a run, and a display
+// that does not answer can take a while to say so.
+const Result<std::string>& usable_platform() {
+  static const Result<std::string> found = platform::usable_window_platform();
+  return found;
+}
+
 }  // namespace
 
-bool display_available() {
-  auto platform = platform::get_env("QT_QPA_PLATFORM");
-  if (platform && !platform->empty()) {
-    // "xcb:display=...", "wayland;xcb": the first name decides.
-    std::string name = platform->substr(0, platform->find_first_of(":;"));
-    if (name == "xcb") return set_non_empty("DISPLAY");
-    if (name.starts_with("wayland")) return set_non_empty("WAYLAND_DISPLAY");
-    return true;
-  }
-  return set_non_empty("DISPLAY") || set_non_empty("WAYLAND_DISPLAY");
+Result<QApplication*> open_gui_application() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  if (QCoreApplication::instance() != nullptr) return err("a non-window application is running");
+  const Result<std::string>& found = usable_platform();
+  if (!found.ok()) return err(found.error());
+  Arguments& a = arguments();
+  a.platform = *found;
+  a.argv[0] = a.program.data();
+  a.argv[1] = a.option.data();
+  a.argv[2] = a.platform.data();
+  owned() = std::make_unique<QApplication>(a.argc, a.argv);
+  return owned().get();
 }
 
 QApplication* gui_application() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  if (QCoreApplication::instance() != nullptr) return nullptr;  // a non-GUI application runs
-  if (!display_available()) return nullptr;
-  owned() = std::make_unique<QApplication>(g_argc, g_argv);
-  return owned().get();
+  auto app = open_gui_application();
+  return app.ok() ? *app : nullptr;
 }
 
 void release_gui_application() { owned().reset(); }

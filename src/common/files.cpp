@@ -1,12 +1,17 @@
 #include "common/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <utility>
 
 namespace kw {
 namespace {
@@ -26,65 +31,18 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-std::string temp_name(const fs::path& target) {
+constexpr std::string_view kTempTag = ".tmp-";
+constexpr std::size_t kTempSuffixSize = 16;
+
+std::string random_suffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char suffix[17];
+  char suffix[kTempSuffixSize + 1];
   std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-  return "." + target.filename().string() + ".tmp-" + suffix;
+  return suffix;
 }
 
-}  // namespace
-
-std::string os_error_text(int errnum) {
-  return std::string(std::strerror(errnum)) + " (os error " + std::to_string(errnum) + ")";
-}
-
-Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
-  fs::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  fs::path tmp = dir / temp_name(path);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  static_cast<mode_t>(mode));
-  if (fd < 0) return err(os_error_text(errno));
-  // The umask may have narrowed the mode; never widen beyond what was asked.
-  ::fchmod(fd, static_cast<mode_t>(mode));
-  Status s = write_all(fd, bytes);
-  if (s.ok() && ::fsync(fd) != 0) s = err(os_error_text(errno));
-  if (::close(fd) != 0 && s.ok()) s = err(os_error_text(errno));
-  if (s.ok() && ::rename(tmp.c_str(), path.c_str()) != 0) s = err(os_error_text(errno));
-  if (!s.ok()) {
-    ::unlink(tmp.c_str());
-    return s;
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
-}
-
-Status create_dirs_private(const fs::path& dir) {
-  if (dir.empty()) return {};
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return err(os_error_text(EEXIST));
-  }
-  fs::path parent = dir.parent_path();
-  if (!parent.empty() && parent != dir) {
-    Status s = create_dirs_private(parent);
-    if (!s.ok()) return s;
-  }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return err(os_error_text(errno));
-  return {};
-}
-
-Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  if (!follow_links) flags |= O_NOFOLLOW;
-  int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return err(os_error_text(errno));
+// Reads the whole of an open file under read_file's rules, then closes it.
+Result<std::string> read_open_file(int fd, std::uint64_t max_bytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int e = errno;
@@ -125,6 +83,240 @@ Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, boo
   ::close(fd);
   out.resize(got);
   return out;
+}
+
+constexpr int kOpenReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// renameat2 with RENAME_NOREPLACE; where the file system does not offer it, a hard link and
+// the removal of the old name (also atomic against replacing), and for a folder, which cannot
+// be linked, a check before a plain rename. Returns 0 or the errno value.
+int rename_no_replace_at(int dirfd, const char* from, const char* to) {
+  if (::renameat2(dirfd, from, dirfd, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::linkat(dirfd, from, dirfd, to, 0) == 0) {
+    ::unlinkat(dirfd, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  struct stat st {};
+  if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(dirfd, from, dirfd, to) == 0 ? 0 : errno;
+}
+
+// "20240501T093000Z": the current UTC time for names.
+std::string utc_name_stamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm {};
+  ::gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+}  // namespace
+
+std::string os_error_text(int errnum) {
+  return std::string(std::strerror(errnum)) + " (os error " + std::to_string(errnum) + ")";
+}
+
+Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string name = path.filename().string();
+  fs::path tmp;
+  int fd = -1;
+  // A name left by a killed copy of this process (which drew the same numbers) is passed over.
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = dir / temp_file_name(name, random_suffix());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return err(os_error_text(errno));
+  // The umask may have narrowed the mode; never widen beyond what was asked.
+  ::fchmod(fd, static_cast<mode_t>(mode));
+  Status s = write_all(fd, bytes);
+  if (s.ok() && ::fsync(fd) != 0) s = err(os_error_text(errno));
+  if (::close(fd) != 0 && s.ok()) s = err(os_error_text(errno));
+  if (s.ok() && ::rename(tmp.c_str(), path.c_str()) != 0) s = err(os_error_text(errno));
+  if (!s.ok()) {
+    ::unlink(tmp.c_str());
+    return s;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+Status create_dirs_private(const fs::path& dir) {
+  if (dir.empty()) return {};
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return err(os_error_text(EEXIST));
+  }
+  fs::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir) {
+    Status s = create_dirs_private(parent);
+    if (!s.ok()) return s;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return err(os_error_text(errno));
+  return {};
+}
+
+Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, bool follow_links) {
+  int flags = kOpenReadFlags;
+  if (!follow_links) flags |= O_NOFOLLOW;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return err(os_error_text(errno));
+  return read_open_file(fd, max_bytes);
+}
+
+std::string temp_file_name(std::string_view name, std::string_view suffix) {
+  // "." + name + ".tmp-" + suffix must stay within the file system's limit of NAME_MAX bytes.
+  const std::size_t room = NAME_MAX - 1 - kTempTag.size() - kTempSuffixSize;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    // Never cut inside a UTF-8 sequence: back up over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut);
+  }
+  std::string out = ".";
+  out += name;
+  out += kTempTag;
+  out += suffix;
+  return out;
+}
+
+bool is_temp_file_name(std::string_view name) {
+  if (name.size() < 1 + kTempTag.size() + kTempSuffixSize || name[0] != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kTempSuffixSize);
+  const std::string_view tag = name.substr(name.size() - kTempSuffixSize - kTempTag.size(),
+                                           kTempTag.size());
+  if (tag != kTempTag) return false;
+  for (char c : suffix) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::size_t remove_stale_temp_files(const fs::path& dir) {
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  if (!folder.ok()) return 0;
+  auto names = folder->names();
+  if (!names.ok()) return 0;
+  std::size_t removed = 0;
+  for (const auto& name : *names) {
+    if (!is_temp_file_name(name)) continue;
+    if (folder->remove(name).ok()) ++removed;
+  }
+  return removed;
+}
+
+Result<Folder> Folder::open(const fs::path& path, bool follow_link) {
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (!follow_link) flags |= O_NOFOLLOW;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    const int e = errno;
+    // A link refused by O_NOFOLLOW fails with ELOOP, or with ENOTDIR under O_DIRECTORY.
+    if (!follow_link && (e == ELOOP || e == ENOTDIR)) {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return err(kLinkNotFollowed);
+      }
+    }
+    return err(os_error_text(e));
+  }
+  return Folder(fd);
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::vector<std::string>> Folder::names() const {
+  // The listing gets its own descriptor: closedir closes it.
+  int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return err(os_error_text(errno));
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    int e = errno;
+    ::close(fd);
+    return err(os_error_text(e));
+  }
+  std::vector<std::string> out;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(d);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    out.emplace_back(name);
+  }
+  const int e = errno;
+  ::closedir(d);
+  if (e != 0) return err(os_error_text(e));
+  return out;
+}
+
+Result<std::string> Folder::read(const std::string& name, std::uint64_t max_bytes) const {
+  int fd = ::openat(fd_, name.c_str(), kOpenReadFlags | O_NOFOLLOW);
+  if (fd < 0) return err(os_error_text(errno));
+  return read_open_file(fd, max_bytes);
+}
+
+Result<std::string> Folder::rename_to_free_name(
+    const std::string& from, const std::function<std::string(unsigned)>& name_for,
+    unsigned tries) const {
+  for (unsigned n = 1; n <= tries; ++n) {
+    const std::string to = name_for(n);
+    const int e = rename_no_replace_at(fd_, from.c_str(), to.c_str());
+    if (e == 0) return to;
+    if (e != EEXIST && e != ENOTEMPTY) return err(os_error_text(e));
+  }
+  return err("No free name");
+}
+
+Status Folder::remove(const std::string& name) const {
+  if (::unlinkat(fd_, name.c_str(), 0) != 0) return err(os_error_text(errno));
+  return {};
+}
+
+bool Folder::has(const std::string& name) const {
+  struct stat st {};
+  return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+Result<fs::path> move_aside_damaged(const fs::path& path) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  if (!folder.ok()) return err(folder.error());
+  const std::string name = path.filename().string();
+  const std::string base = name + ".damaged-" + utc_name_stamp();
+  auto moved = folder->rename_to_free_name(
+      name, [&base](unsigned n) { return n == 1 ? base : base + "-" + std::to_string(n); });
+  if (!moved.ok()) return err(moved.error());
+  const fs::path to = dir / *moved;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ::chmod(to.c_str(), static_cast<mode_t>(kPrivateFileMode));
+  }
+  return to;
 }
 
 }  // namespace kw

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -19,8 +21,20 @@ inline constexpr fs::perms kPrivateDirMode = fs::perms::owner_all;
 // Writes `bytes` to a temporary file in the target's folder, flushes and fsyncs it, renames it
 // over `path` and fsyncs the folder. The file gets `mode` (0600 unless told otherwise). The
 // parent folder must exist. The error text is the system's message, without any prefix.
+// The temporary file is named ".{name}.tmp-{16 hex digits}", the name cut short where needed
+// so that every name the file system allows for the target gives a temporary name it allows.
 Status write_file_atomic(const fs::path& path, std::string_view bytes,
                          fs::perms mode = kPrivateFileMode);
+
+// The temporary name write_file_atomic uses for a target named `name`, with `suffix` as the 16
+// hex digits.
+std::string temp_file_name(std::string_view name, std::string_view suffix);
+// True for a name of that form: a temporary file an interrupted write left behind.
+bool is_temp_file_name(std::string_view name);
+// Removes the temporary files that interrupted writes left in `dir` (regular files named as
+// above; nothing below `dir`). Returns how many went. Only to be called while nothing writes
+// into `dir`.
+std::size_t remove_stale_temp_files(const fs::path& dir);
 
 // Creates `dir` and every missing folder above it; folders it creates get mode 0700.
 // An existing folder is fine; an existing non-folder is an error.
@@ -32,6 +46,49 @@ Status create_dirs_private(const fs::path& dir);
 Result<std::string> read_file(const fs::path& path,
                               std::uint64_t max_bytes = std::uint64_t{1} << 34,
                               bool follow_links = true);
+
+// A folder opened once. Its operations address entries by name relative to the open folder,
+// so a link put in the folder's place afterwards changes nothing, and they never follow an
+// entry that is a link.
+class Folder {
+ public:
+  // The error of `open` for a link that is not followed.
+  static constexpr char kLinkNotFollowed[] = "Is a symbolic link, not followed";
+
+  // Opens `path` as a folder. With `follow_link` false a symbolic link in the place of `path`
+  // itself is refused (kLinkNotFollowed); the folders above it resolve as usual.
+  static Result<Folder> open(const fs::path& path, bool follow_link);
+
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // The names of the entries ("." and ".." left out) in the order the file system gives them.
+  Result<std::vector<std::string>> names() const;
+  // read_file of the entry `name`, never following a link.
+  Result<std::string> read(const std::string& name, std::uint64_t max_bytes) const;
+  // Renames the entry `from` to the first of name_for(1), name_for(2), ... name_for(tries)
+  // that is free, never replacing an entry; returns the name used. Fails with the system's
+  // message, or "No free name" when every candidate is taken.
+  Result<std::string> rename_to_free_name(const std::string& from,
+                                          const std::function<std::string(unsigned)>& name_for,
+                                          unsigned tries = 100) const;
+  // Removes the entry `name` (a file or a link, never a folder).
+  Status remove(const std::string& name) const;
+  // True when an entry of that name exists (a link counts, whatever it points at).
+  bool has(const std::string& name) const;
+
+ private:
+  explicit Folder(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Moves the damaged file (or folder) `path` aside in its own folder, under its name followed
+// by ".damaged-{UTC time as %Y%m%dT%H%M%SZ}" (and "-2", "-3" ... when that is taken), never
+// replacing anything; a regular file gets mode 0600. Returns the new path.
+Result<fs::path> move_aside_damaged(const fs::path& path);
 
 // The system's message for an errno value ("No such file or directory (os error 2)").
 std::string os_error_text(int errnum);

@@ -18,6 +18,8 @@ class StrictBuilder {
   using string_t = json::string_t;
   using binary_t = json::binary_t;
 
+  explicit StrictBuilder(std::optional<PayloadField> payload = std::nullopt) : payload_(payload) {}
+
   json root;
   std::string error;
 
@@ -36,7 +38,8 @@ class StrictBuilder {
 
   bool key(string_t& k) {
     json* top = stack_.back();
-    if (top->contains(k)) return fail("duplicate field `" + k + "`");
+    // Inside the payload a repeated key replaces the earlier value (see place()).
+    if (top->contains(k) && !in_payload()) return fail("duplicate field `" + k + "`");
     key_ = std::move(k);
     return true;
   }
@@ -85,18 +88,48 @@ class StrictBuilder {
       return fail("recursion limit exceeded: nesting deeper than " +
                   std::to_string(kMaxJsonDepth));
     }
+    const bool opens_payload = is_payload_slot();
     stack_.push_back(place(std::move(container)));
+    if (opens_payload) payload_depth_ = stack_.size();
     return true;
   }
 
   bool close() {
+    if (payload_depth_ == stack_.size()) payload_depth_ = 0;
     stack_.pop_back();
     return true;
   }
 
+  // True when the value about to be placed is the record's payload: the payload key of the
+  // root object, or the payload index of the root array.
+  bool is_payload_slot() const {
+    if (!payload_ || stack_.size() != 1) return false;
+    const json* top = stack_.back();
+    if (top->is_object()) return key_ == payload_->key;
+    return top->is_array() && top->size() == payload_->index;
+  }
+
+  bool in_payload() const { return payload_depth_ != 0 && stack_.size() >= payload_depth_; }
+
   std::vector<json*> stack_;
   std::string key_;
+  std::optional<PayloadField> payload_;
+  std::size_t payload_depth_ = 0;  // stack depth of the payload container, 0 outside it
 };
+
+Result<json> parse_with(std::string_view text, StrictBuilder& builder) {
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    return err("unexpected byte-order mark at line 1 column 1");
+  }
+  bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json,
+                            /*strict=*/true);
+  if (!ok) {
+    if (builder.error.empty()) builder.error = "invalid JSON";
+    return err(builder.error);
+  }
+  return std::move(builder.root);
+}
 
 }  // namespace
 
@@ -110,18 +143,13 @@ bool is_valid_utf8(std::string_view s) {
 }
 
 Result<json> parse_strict(std::string_view text) {
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
-    return err("unexpected byte-order mark at line 1 column 1");
-  }
   StrictBuilder builder;
-  bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json,
-                            /*strict=*/true);
-  if (!ok) {
-    if (builder.error.empty()) builder.error = "invalid JSON";
-    return err(builder.error);
-  }
-  return std::move(builder.root);
+  return parse_with(text, builder);
+}
+
+Result<json> parse_strict(std::string_view text, PayloadField payload) {
+  StrictBuilder builder(payload);
+  return parse_with(text, builder);
 }
 
 std::string describe_json(const json& v) {

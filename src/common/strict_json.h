@@ -7,6 +7,7 @@
 // other names ignored, a value of the wrong type is an error naming the record; where a record
 // allows it, the same fields are accepted as a JSON array in declared order.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,9 +25,19 @@ using ordered_json = nlohmann::ordered_json;
 
 inline constexpr int kMaxJsonDepth = 128;
 
+// A field of a record whose value the record only carries (a memory's content): inside it an
+// object that gives one key twice keeps the last value. `key` names it in the object form,
+// `index` in the array form. The record's own keys stay strict.
+struct PayloadField {
+  std::string_view key;
+  std::size_t index = 0;
+};
+
 // Parses one JSON document under the strict rules above. The error text is the reader's
 // message, without any prefix.
 Result<json> parse_strict(std::string_view text);
+// The same, with duplicate keys allowed (last value wins) inside the record's payload field.
+Result<json> parse_strict(std::string_view text, PayloadField payload);
 
 // True when the bytes are valid UTF-8.
 bool is_valid_utf8(std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kw {
@@ -18,6 +19,9 @@ bool is_white_space(std::uint32_t cp);
 // no-break and ideographic spaces, ...) at both ends. Bytes that are not valid UTF-8 are never
 // taken for white space.
 std::string_view trim_white_space(std::string_view text);
+
+// `text` with A to Z turned into a to z; every other byte stays as it is.
+std::string ascii_lower(std::string_view text);
 
 // True when `text` is empty or made only of Unicode white space.
 inline bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }

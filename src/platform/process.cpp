@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/strict_json.h"
 #include "platform/env.h"
 
 extern char** environ;
@@ -70,14 +71,22 @@ Result<int> spawn_process(const std::filesystem::path& program,
   return static_cast<int>(pid);
 }
 
+std::string device_name_from(const std::optional<std::string>& computername,
+                             const std::optional<std::string>& host_name) {
+  static const std::string kUnknown = "Unknown device";
+  if (computername) return is_valid_utf8(*computername) ? *computername : kUnknown;
+  if (host_name && !host_name->empty() && is_valid_utf8(*host_name)) return *host_name;
+  return kUnknown;
+}
+
 std::string device_name() {
-  if (auto v = get_env("COMPUTERNAME")) return *v;
+  std::optional<std::string> host;
   char buf[256];
   if (::gethostname(buf, sizeof buf) == 0) {
     buf[sizeof buf - 1] = '\0';
-    if (buf[0] != '\0') return buf;
+    host = std::string(buf);
   }
-  return "Unknown device";
+  return device_name_from(get_env("COMPUTERNAME"), host);
 }
 
 }  // namespace kw::platform

@@ -3,6 +3,7 @@
 // device name.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,12 @@ ProcessTable& system_process_table();
 Result<int> spawn_process(const std::filesystem::path& program,
                           const std::vector<std::string>& args = {});
 
-// COMPUTERNAME if set (even empty), else the host name, else "Unknown device".
+// The name of this computer: COMPUTERNAME if set (even empty), else the host name, else
+// "Unknown device". A value that is not valid UTF-8 gives "Unknown device": the name is stored
+// in JSON records, which hold only UTF-8 text.
 std::string device_name();
+// The same rule over given values (nothing for an unset variable or an unknown host name).
+std::string device_name_from(const std::optional<std::string>& computername,
+                             const std::optional<std::string>& host_name);
 
 }  // namespace kw::platform

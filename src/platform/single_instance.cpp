@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -84,6 +85,34 @@ class SocketWindowLink final : public WindowLink {
   }
 };
 
+// The pid of a raise socket's file name "keepwell-<pid>.sock", or 0.
+int pid_of_socket_name(const std::string& name) {
+  static constexpr std::string_view kPrefix = "keepwell-";
+  static constexpr std::string_view kSuffix = ".sock";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix)) {
+    return 0;
+  }
+  const std::string digits =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      digits[0] == '0') {
+    return 0;
+  }
+  return std::stoi(digits);
+}
+
+// A process runs while it has an entry in /proc that is not a zombie (ended, waiting for its
+// parent to collect it).
+bool process_runs(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!stat || !std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  return line[close + 2] != 'Z' && line[close + 2] != 'X';
+}
+
 bool peer_is_same_user(QLocalSocket* socket) {
   ucred cred{};
   socklen_t len = sizeof cred;
@@ -120,6 +149,30 @@ std::filesystem::path raise_socket_path(int pid) {
   if (runtime.isEmpty()) return {};
   return std::filesystem::path(runtime.toStdString()) /
          ("keepwell-" + std::to_string(pid) + ".sock");
+}
+
+int remove_stale_raise_sockets() {
+  const std::filesystem::path own = raise_socket_path(static_cast<int>(::getpid()));
+  if (own.empty()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(own.parent_path(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    const int pid = pid_of_socket_name(path.filename().string());
+    if (pid <= 0 || pid == ::getpid()) continue;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (process_runs(pid)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  if (removed > 0) {
+    log::debug("keepwell", "Removed raise sockets of ended processes",
+               {{"count", std::to_string(removed)}});
+  }
+  return removed;
 }
 
 void bring_window_forward(QWindow* window) {

@@ -41,6 +41,12 @@ std::unique_ptr<WindowLink> set_window_link(std::unique_ptr<WindowLink> link);
 // folder is unknown.
 std::filesystem::path raise_socket_path(int pid);
 
+// Removes the raise sockets that processes which no longer run left behind in the user's
+// runtime folder (a killed copy cannot remove its own): files named like ours, that are
+// sockets owned by this user, whose process has ended (or only waits to be reaped). Links,
+// other users' files and the sockets of running processes stay. Returns how many went.
+int remove_stale_raise_sockets();
+
 // The request a client sends, one line.
 inline constexpr char kRaiseRequest[] = "raise\n";
 

@@ -4,19 +4,12 @@
 
 #include "common/log.h"
 #include "common/strict_json.h"
+#include "common/text.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
 
 namespace kw::startup {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // A replaced executable's link reads "name (deleted)"; the process table drops the suffix
 // for other processes, so it is dropped here too.
@@ -71,6 +64,7 @@ bool hand_over_to_running_copy(const std::filesystem::path& own_exe) {
 
 platform::WindowRaiseServer* serve_window_raise(QWindow* window) {
   if (window == nullptr) return nullptr;
+  (void)platform::remove_stale_raise_sockets();
   return new platform::WindowRaiseServer(window);
 }
 

@@ -37,6 +37,7 @@ bool hand_over_to_running_copy(const std::filesystem::path& own_exe);
 
 // Starts serving this process's raise socket for `window`: from then on, while the window is
 // shown, a later launch finds it and brings it forward. The server is a child of the window.
+// The raise sockets that copies which were killed left behind are removed first.
 platform::WindowRaiseServer* serve_window_raise(QWindow* window);
 
 }  // namespace kw::startup

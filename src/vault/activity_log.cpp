@@ -142,10 +142,18 @@ Status append_activity(ActivityAction action, std::string_view detail) {
   auto salt = hex_decode(meta->salt);
   if (!salt.ok()) return err(salt.error());
 
-  // An unreadable log starts afresh: recording must never stop on an old fault.
+  // An unreadable log starts afresh once it is set aside: recording must never stop on an old
+  // fault, and the old entries must not be lost with it.
   auto current = read_activity_log(*key);
   std::vector<ActivityEntry> entries;
-  if (current.ok()) entries = std::move(current).value();
+  if (current.ok()) {
+    entries = std::move(current).value();
+  } else if (!data_file_absent(kActivityFile)) {
+    if (auto aside = set_aside_damaged(kActivityFile, current.error(), kActivityLogTarget);
+        !aside.ok()) {
+      return err(current.error());
+    }
+  }
   entries.push_back(ActivityEntry{rfc3339_utc(now_utc()), action, std::string(detail)});
   if (entries.size() > kActivityCap) {
     entries.erase(entries.begin(),

@@ -14,6 +14,7 @@
 namespace kw::vault {
 
 inline constexpr char kActivityFile[] = "activity.enc";
+inline constexpr char kActivityLogTarget[] = "keepwell::vault::activity";
 inline constexpr std::size_t kActivityCap = 1000;
 
 enum class ActivityAction {
@@ -51,8 +52,10 @@ std::string deleted_memory(std::string_view id);                             // 
 }  // namespace activity_detail
 
 // Appends one entry stamped now. While the vault is locked, or without a readable vault.json,
-// it does nothing and succeeds. Callers ignore the result: recording never stops the operation
-// being recorded.
+// it does nothing and succeeds. A log that is there but does not read is moved aside with a
+// warning (set_aside_damaged) and a new log starts; one that cannot be moved stays and the
+// entry is not recorded. Callers ignore the result: recording never stops the operation being
+// recorded.
 Status append_activity(ActivityAction action, std::string_view detail);
 // The entries, oldest first ("Vault is locked" while locked).
 Result<std::vector<ActivityEntry>> load_activity();

@@ -1,10 +1,17 @@
 #include "vault/data_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "common/files.h"
+#include "common/log.h"
 #include "common/strict_json.h"
 #include "platform/paths.h"
+#include "vault/memory_store.h"
 #include "vault/session_key.h"
 
 namespace kw::vault {
@@ -119,6 +126,37 @@ Result<SealedRead> sealed_read(std::string_view name, bool* read_failed) {
   auto plain = decrypt_envelope(*key, *env);
   if (!plain.ok()) return err(plain.error());
   return SealedRead{std::move(plain).value()};
+}
+
+bool data_file_absent(std::string_view name) {
+  struct stat st {};
+  const std::filesystem::path path = data_folder() / std::string(name);
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+Result<std::filesystem::path> set_aside_damaged(std::string_view name, std::string_view why,
+                                                std::string_view log_target) {
+  const std::string shown(name);
+  const std::filesystem::path path = data_folder() / shown;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return err(os_error_text(errno));
+  if (S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return err(os_error_text(errno));
+    ::close(fd);
+  }
+  auto moved = move_aside_damaged(path);
+  if (!moved.ok()) return err(moved.error());
+  log::warn(log_target, "Damaged " + shown + " moved aside to " + moved->string() + ": " +
+                            std::string(why),
+            {{"file", shown}, {"moved_to", moved->string()}, {"error", std::string(why)}});
+  return moved;
+}
+
+void remove_stale_temp_files_of_vault() {
+  const std::filesystem::path dir = data_folder();
+  (void)kw::remove_stale_temp_files(dir);
+  (void)kw::remove_stale_temp_files(dir / kMemoriesFolder);
 }
 
 }  // namespace kw::vault

@@ -63,6 +63,8 @@ Result<fs::path> export_memories(TimePoint now) {
 }
 
 Result<std::size_t> delete_memories_of_kind(MemoryKind kind) {
+  // Leftovers of interrupted writes may hold old copies of the memories that are going.
+  remove_stale_temp_files_of_vault();
   const fs::path folder = data_folder() / kMemoriesFolder;
   std::size_t removed = 0;
   for (const auto& m : list_memories()) {
@@ -79,6 +81,7 @@ Result<std::size_t> delete_memories_of_kind(MemoryKind kind) {
 }
 
 Result<std::size_t> delete_all_memory_files() {
+  remove_stale_temp_files_of_vault();
   const fs::path folder = data_folder() / kMemoriesFolder;
   const auto names = list_memory_files();
   for (const auto& name : names) {

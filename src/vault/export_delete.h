@@ -27,6 +27,9 @@ Result<std::string> export_text(const std::vector<Memory>& memories);
 // locked, "Serialize error: ..." or "Write error: ...".
 Result<std::filesystem::path> export_memories(TimePoint now);
 
+// Both bulk deletions first remove what interrupted writes left in the data and memories
+// folders (remove_stale_temp_files_of_vault), so no old copy of a memory outlives them.
+//
 // Removes the file of every listed memory of `kind`; returns how many files were removed.
 // A memory whose file is not there is skipped and not counted; so is one whose id is not a
 // plain file name (it cannot name a file of the folder; a warning names it). The first removal

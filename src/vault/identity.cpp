@@ -34,7 +34,11 @@ bool is_vault_entry(const std::string& name) {
                                        "Lodestar"};
   for (const char* n : kNames) {
     if (name == n) return true;
+    // A damaged file set aside ("profile.enc.damaged-...").
+    if (name.starts_with(std::string(n) + ".damaged-")) return true;
   }
+  // What an interrupted write left behind.
+  if (is_temp_file_name(name)) return true;
   constexpr std::string_view prefix = "keepwell_export_";
   constexpr std::string_view suffix = ".json";
   return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
@@ -135,8 +139,29 @@ Status remove_data_folder() {
 
 }  // namespace
 
+std::vector<std::string> other_vault_files() {
+  std::vector<std::string> found;
+  if (!data_file_absent(kVaultTestFile)) found.push_back(kVaultTestFile);
+  const auto memories = list_memory_files();
+  if (!memories.empty()) {
+    found.push_back(std::to_string(memories.size()) +
+                    (memories.size() == 1 ? " memory file" : " memory files"));
+  }
+  return found;
+}
+
 Status create_vault(std::string_view passphrase) {
   if (vault_exists()) return err("Vault already exists on this device");
+  // Without its vault.json an earlier vault still lives in these files; a new vault would
+  // overwrite its proof and strand its memories for good.
+  if (const auto found = other_vault_files(); !found.empty()) {
+    std::string list;
+    for (const auto& f : found) list += (list.empty() ? "" : ", ") + f;
+    const std::string text = "Another vault's files are still in the data folder (" + list +
+                             "); restore its vault.json or move them away first";
+    log::warn(kIdentityLogTarget, "Vault creation refused: " + text);
+    return err(text);
+  }
   const fs::path dir = data_folder();
   if (Status s = create_dirs_private(dir); !s.ok()) {
     return err("Cannot create data dir: " + s.error());
@@ -184,6 +209,9 @@ Status unlock_vault(std::string_view passphrase) {
   if (!is_valid_utf8(text)) return err("Decryption produced invalid UTF-8");
   if (text != meta->vault_id) return err("Wrong passphrase");
   if (Status s = store_session_key(*key); !s.ok()) return s;
+  // Nothing is being written now: what interrupted writes left (old copies of memories among
+  // them) goes.
+  remove_stale_temp_files_of_vault();
 
   (void)touch_profile_unlock();
   (void)append_activity(ActivityAction::VaultUnlocked, activity_detail::kVaultUnlocked);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -14,8 +15,15 @@ namespace kw::vault {
 inline constexpr char kIdentityLogTarget[] = "keepwell::vault::identity";
 inline constexpr char kVaultTestFile[] = "vault_test.enc";
 
+// The files of another vault that the data folder still holds while it has no vault.json
+// (vault_test.enc, memory files), as short descriptions; empty when there are none. Creating a
+// vault is refused while there are any: it would overwrite the other vault's proof and leave
+// its memories unopenable.
+std::vector<std::string> other_vault_files();
+
 // Each takes the passphrase as submitted without white space at either end (every character
 // with the Unicode White_Space property, kw::trim_white_space). On success the key is held (the vault is unlocked).
+// Unlocking also removes what interrupted writes left in the data and memories folders.
 Status create_vault(std::string_view passphrase);
 Status unlock_vault(std::string_view passphrase);
 // Records "Vault locked" while the key is still held, then wipes and drops the key.

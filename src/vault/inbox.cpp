@@ -1,10 +1,6 @@
 #include "vault/inbox.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -24,6 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr char kNotUtf8[] = "stream did not contain valid UTF-8";
 constexpr char kQuarantineSuffix[] = ".bad-json.fault";
+// The source the window gives a memory the owner writes.
+constexpr char kOwnerSource[] = "manual";
 
 const std::vector<std::string>& item_fields() {
   static const std::vector<std::string> fields = {"id",      "source_app", "title",       "kind",
@@ -35,13 +33,18 @@ void report(std::string_view code, std::string detail) {
   decision::report_fault(decision::make_fault(code, std::move(detail)));
 }
 
-bool is_item_file(const fs::path& p) { return p.extension() == ".json"; }
+bool is_item_file(const std::string& name) { return fs::path(name).extension() == ".json"; }
+
+// The inbox folder, opened without following a link in its place: a sibling application must
+// not be able to point the inbox at another folder whose files would then be read, renamed or
+// deleted.
+Result<Folder> open_inbox() { return Folder::open(inbox_dir(), /*follow_link=*/false); }
 
 // The whole file as UTF-8 text; regular files of bounded size only (a FIFO or a device never
 // blocks the read, a huge file is refused before it is read, a link is not followed out of the
 // shared folder).
-Result<std::string> read_item_text(const fs::path& path) {
-  auto bytes = read_file(path, kMaxInboxItemBytes, /*follow_links=*/false);
+Result<std::string> read_item_text(const Folder& folder, const std::string& name) {
+  auto bytes = folder.read(name, kMaxInboxItemBytes);
   if (!bytes.ok()) return err(bytes.error());
   if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
   return std::move(bytes).value();
@@ -56,7 +59,7 @@ Status check_item_id(std::string_view id) {
   return err("Invalid inbox item id " + quote_json(id) + ": not a plain file name");
 }
 
-fs::path item_path(std::string_view id) { return inbox_dir() / (std::string(id) + ".json"); }
+std::string item_file_name(std::string_view id) { return std::string(id) + ".json"; }
 
 // An item may update a memory it brought in before, but never one that came from elsewhere
 // (another application, or one the owner wrote).
@@ -73,6 +76,10 @@ Status check_replacement(const InboxItem& item) {
   if (existing->source != item.source_app) {
     return err("Memory " + quote_json(item.id) + " already exists from another source (" +
                quote_json(existing->source) + "); not replaced");
+  }
+  // The owner's own memories are never replaced, whatever source an item claims.
+  if (existing->source == kOwnerSource) {
+    return err("Memory " + quote_json(item.id) + " was written by the owner; not replaced");
   }
   return {};
 }
@@ -95,23 +102,25 @@ Status ensure_inbox_dir() {
 
 std::size_t count_inbox() {
   const fs::path dir = inbox_dir();
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) {
+  auto folder = open_inbox();
+  if (!folder.ok()) {
     report("KW_INBOX_COUNT_WARNING",
-           "Inbox directory scan failed at " + dir.string() + ": " + os_error_text(ec.value()));
+           "Inbox directory scan failed at " + dir.string() + ": " + folder.error());
     return 0;
   }
-  std::size_t count = 0;
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (is_item_file(it->path())) ++count;
+  auto names = folder->names();
+  if (!names.ok()) {
+    report("KW_INBOX_COUNT_WARNING",
+           "Inbox directory scan failed at " + dir.string() + ": " + names.error());
+    return 0;
   }
-  return count;
+  return static_cast<std::size_t>(std::count_if(
+      names->begin(), names->end(), [](const std::string& name) { return is_item_file(name); }));
 }
 
 Result<InboxItem> read_inbox_item(std::string_view text) {
-  auto doc = parse_strict(text);
+  // The content is the sender's own JSON: a key given twice there keeps its last value.
+  auto doc = parse_strict(text, PayloadField{"content", 4});
   if (!doc.ok()) return err(doc.error());
   RecordReader r(*doc, "InboxItem", item_fields());
   InboxItem item;
@@ -126,27 +135,31 @@ Result<InboxItem> read_inbox_item(std::string_view text) {
   return item;
 }
 
-std::string quarantine_name(const fs::path& item_file) {
+std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   std::string stem = item_file.filename().stem().string();
   if (stem.empty() || !is_valid_utf8(stem)) stem = "inbox-item";
+  if (attempt > 1) stem += "-" + std::to_string(attempt);
   return stem + kQuarantineSuffix;
 }
 
 Result<std::vector<InboxItem>> scan_inbox() {
   if (Status s = ensure_inbox_dir(); !s.ok()) return err(s.error());
   const fs::path dir = inbox_dir();
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return err("Read inbox dir: " + os_error_text(ec.value()));
-  std::vector<fs::path> files;
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    if (is_item_file(it->path())) files.push_back(it->path());
+  auto folder = open_inbox();
+  if (!folder.ok()) {
+    if (folder.error() != Folder::kLinkNotFollowed) return err("Read inbox dir: " + folder.error());
+    // A link in the inbox's place: nothing in the folder it names is read, moved or deleted.
+    report("KW_INBOX_READ_WARNING", "Inbox read failed at " + dir.string() + ": " + folder.error());
+    return std::vector<InboxItem>{};
   }
+  auto names = folder->names();
+  if (!names.ok()) return err("Read inbox dir: " + names.error());
 
   std::vector<InboxItem> items;
-  for (const auto& path : files) {
-    auto text = read_item_text(path);
+  for (const auto& name : *names) {
+    if (!is_item_file(name)) continue;
+    const fs::path path = dir / name;
+    auto text = read_item_text(*folder, name);
     if (!text.ok()) {
       report("KW_INBOX_READ_WARNING",
              "Inbox read failed at " + path.string() + ": " + text.error());
@@ -157,10 +170,12 @@ Result<std::vector<InboxItem>> scan_inbox() {
       items.push_back(std::move(item).value());
       continue;
     }
-    const fs::path target = dir / quarantine_name(path);
-    // The outcome is not checked: a file that stays is parsed, moved and reported again at the
+    // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
+    // A rename that fails leaves the file, which is parsed, moved and reported again at the
     // next scan.
-    (void)std::rename(path.c_str(), target.c_str());
+    auto moved = folder->rename_to_free_name(
+        name, [&path](unsigned n) { return quarantine_name(path, n); });
+    const fs::path target = dir / (moved.ok() ? *moved : quarantine_name(path));
     report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
                                     ". Quarantined at " + target.string() + ".");
   }
@@ -186,8 +201,10 @@ Memory memory_from_item(const InboxItem& item, std::string updated_at) {
 
 Result<std::string> import_inbox_item(std::string_view id) {
   if (Status s = check_item_id(id); !s.ok()) return err(s.error());
-  const fs::path file = item_path(id);
-  auto text = read_item_text(file);
+  auto folder = open_inbox();
+  if (!folder.ok()) return err("Read inbox item: " + folder.error());
+  const std::string file = item_file_name(id);
+  auto text = read_item_text(*folder, file);
   if (!text.ok()) return err("Read inbox item: " + text.error());
   auto item = read_inbox_item(*text);
   if (!item.ok()) return err("Parse inbox item: " + item.error());
@@ -198,10 +215,23 @@ Result<std::string> import_inbox_item(std::string_view id) {
   if (Status s = save_memory(memory_from_item(*item, rfc3339_utc(now_utc()))); !s.ok()) {
     return err(s.error());
   }
-  (void)::unlink(file.c_str());
+  (void)folder->remove(file);
   (void)append_activity(ActivityAction::MemoryStored,
                         activity_detail::accepted_inbox_item(item->title, item->source_app));
   return item->id;
+}
+
+Status delete_inbox_item(std::string_view id) {
+  if (!is_safe_file_id(id)) {
+    return err("Delete inbox item: invalid inbox item id " + quote_json(id) +
+               ": not a plain file name");
+  }
+  auto folder = open_inbox();
+  if (!folder.ok()) return err("Delete inbox item: " + folder.error());
+  if (Status s = folder->remove(item_file_name(id)); !s.ok()) {
+    return err("Delete inbox item: " + s.error());
+  }
+  return {};
 }
 
 }  // namespace kw::vault

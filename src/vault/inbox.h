@@ -31,7 +31,9 @@ struct InboxItem {
 };
 
 // LOCALAPPDATA's "Lodestar/inbox" (see platform::local_app_data), else "Lodestar/inbox" in the
-// data folder. Worked out afresh at every call.
+// data folder. Worked out afresh at every call. Every operation below opens it without
+// following a symbolic link in its place: such a link is reported and nothing behind it is
+// read, renamed or deleted.
 std::filesystem::path inbox_dir();
 // Creates the folder and its missing parents: "Cannot create inbox dir {path}: {cause}".
 Status ensure_inbox_dir();
@@ -45,14 +47,19 @@ Result<std::vector<InboxItem>> scan_inbox();
 // Strict read of one item (object or seven-element array form); the error is the JSON reader's.
 Result<InboxItem> read_inbox_item(std::string_view text);
 // The quarantine name of an item file: its stem followed by ".bad-json.fault" ("inbox-item" as
-// the stem when the name has no UTF-8 stem).
-std::string quarantine_name(const std::filesystem::path& item_file);
+// the stem when the name has no UTF-8 stem). While that name is taken, the next attempts use
+// "{stem}-2", "{stem}-3", ... as the stem: a quarantine never replaces a file.
+std::string quarantine_name(const std::filesystem::path& item_file, unsigned attempt = 1);
 // The memory an item becomes: the item's id, title, content and tags, its kind by exact name
 // (any other as achievement), published_at as created_at, source_app as source.
 Memory memory_from_item(const InboxItem& item, std::string updated_at);
 // Imports "{id}.json" of the inbox folder into the memories and deletes the file; returns the
 // stored id. An id that is not a plain file name is refused before any file is touched, and an
-// item whose id names a memory that came from elsewhere does not replace it.
+// item whose id names a memory that came from elsewhere, or one the owner wrote (source
+// "manual"), does not replace it.
 Result<std::string> import_inbox_item(std::string_view id);
+// Deletes "{id}.json" of the inbox folder (the reject action): "Delete inbox item: " and the
+// cause, or the refusal of an id that is not a plain file name.
+Status delete_inbox_item(std::string_view id);
 
 }  // namespace kw::vault

@@ -383,7 +383,8 @@ std::optional<Memory> read_memory_direct(std::string_view text) {
 }
 
 Result<Memory> read_memory_full(std::string_view text) {
-  auto doc = parse_strict(text);
+  // Content is the owner's or a sender's own JSON: a key given twice there keeps its last value.
+  auto doc = parse_strict(text, PayloadField{"content", 3});
   if (!doc.ok()) return err(doc.error());
   json& root = *doc;
   RecordReader r(root, "Memory", memory_fields());

@@ -1,7 +1,5 @@
 #include "vault/profile.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "common/strict_json.h"
@@ -19,12 +17,6 @@ std::string strip_json_tag(std::string what) {
     if (end != std::string::npos) what = what.substr(end + 2);
   }
   return what;
-}
-
-bool profile_file_absent() {
-  std::error_code ec;
-  auto st = std::filesystem::symlink_status(data_folder() / kProfileFile, ec);
-  return st.type() == std::filesystem::file_type::not_found;
 }
 
 }  // namespace
@@ -90,10 +82,15 @@ Result<OwnerProfile> load_profile_or_default() {
   auto loaded = load_profile();
   if (loaded.ok()) return loaded;
   if (auto key = session_key(); !key.ok()) return err(key.error());
-  // Only a missing profile is replaced by the default. A profile that is there but does not
-  // read (damaged, sealed under another key, a folder in its place) keeps the owner's name and
-  // count on disk for a later repair; the caller gets the reason.
-  if (!profile_file_absent()) return loaded;
+  // A profile that is there but does not read (damaged, sealed under another key, a folder in
+  // its place) goes aside, kept for a repair, and a fresh default takes its place. Where it
+  // cannot be moved it stays as it is and the caller gets the reason.
+  if (!data_file_absent(kProfileFile)) {
+    if (auto aside = set_aside_damaged(kProfileFile, loaded.error(), kProfileLogTarget);
+        !aside.ok()) {
+      return loaded;
+    }
+  }
   OwnerProfile fresh = default_profile();
   if (Status s = save_profile(fresh); !s.ok()) return err(s.error());
   return fresh;

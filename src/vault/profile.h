@@ -10,6 +10,7 @@
 namespace kw::vault {
 
 inline constexpr char kProfileFile[] = "profile.enc";
+inline constexpr char kProfileLogTarget[] = "keepwell::vault::profile";
 
 struct OwnerProfile {
   std::string display_name;
@@ -29,8 +30,9 @@ Result<OwnerProfile> profile_from_json(std::string_view text);
 
 Result<OwnerProfile> load_profile();
 Status save_profile(const OwnerProfile& profile);
-// The stored profile; when there is no profile file yet, a new default, saved. A profile file
-// that exists but cannot be read is kept as it is and its error returned.
+// The stored profile; otherwise a new default, saved. A profile file that exists but does not
+// read is first moved aside with a warning (set_aside_damaged); one that cannot be moved stays
+// as it is and its error is returned.
 Result<OwnerProfile> load_profile_or_default();
 // Records a create or unlock: last_unlocked = now, unlock_count + 1.
 Status touch_profile_unlock();

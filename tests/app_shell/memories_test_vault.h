@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/files.h"
 #include "common/random.h"
 #include "vault/crypto.h"
 #include "vault/data_files.h"
+#include "vault/memory_store.h"
 #include "vault/session_key.h"
 
 namespace kw::test {
@@ -28,6 +32,22 @@ inline void create_unlocked_vault() {
   std::uint8_t key[vault::VaultKey::kSize];
   ASSERT_TRUE(random_bytes(key).ok());
   ASSERT_TRUE(vault::store_session_key(vault::VaultKey(key)).ok());
+}
+
+// A memory as the window stores one: created at the start of 2026, source "manual".
+inline vault::Memory sample_memory(std::string id, vault::MemoryKind kind, std::string title,
+                                   std::string updated_at, json content = json::object({{"description", "d"}}),
+                                   std::vector<std::string> tags = {}) {
+  vault::Memory m;
+  m.id = std::move(id);
+  m.kind = kind;
+  m.title = std::move(title);
+  m.content = std::move(content);
+  m.created_at = "2026-01-01T00:00:00+00:00";
+  m.updated_at = std::move(updated_at);
+  m.tags = std::move(tags);
+  m.source = "manual";
+  return m;
 }
 
 }  // namespace kw::test

@@ -121,6 +121,7 @@ TEST_F(StoreHandlersTest, ExportShowsItsOutcomeWithoutARefresh) {
   raise("export_memories");
   EXPECT_EQ(shell_.get_text("export_status"),
             QString::fromUtf8("Export failed: Vault is locked \u2014 unlock first"));
+  EXPECT_TRUE(shell_.get_bool("export_error"));
   EXPECT_TRUE(shell_.get_bool("export_done"));
 
   unlock();
@@ -133,6 +134,7 @@ TEST_F(StoreHandlersTest, ExportShowsItsOutcomeWithoutARefresh) {
   EXPECT_EQ(written.parent_path(), data());
   EXPECT_EQ(written.filename().string().rfind("keepwell_export_", 0), 0u);
   EXPECT_NE(file_bytes(written).find("\"id\": \"m1\""), std::string::npos);
+  EXPECT_FALSE(shell_.get_bool("export_error"));
   EXPECT_TRUE(shell_.get_bool("export_done"));
   EXPECT_EQ(refreshes_, 0);
 }

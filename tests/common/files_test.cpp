@@ -6,6 +6,11 @@
 
 #include <fstream>
 #include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/strict_json.h"
 
 #include "common/files.h"
 #include "support/test_env.h"
@@ -91,6 +96,151 @@ TEST(ReadFile, RefusesFoldersFifosAndOversizedFiles) {
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->size(), 1000u);
   EXPECT_FALSE(read_file(test::work_dir() / "absent").ok());
+}
+
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// Every name the file system allows for a target gives a temporary name it allows too, cut on
+// a character boundary, and recognised as a temporary file afterwards.
+TEST(AtomicWrite, TemporaryNamesFitEveryTargetName) {
+  const std::string e_acute = "\xC3\xA9";  // two bytes
+  struct Case {
+    const char* name;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"short", "profile.enc"},
+      {"233 bytes, the longest kept whole", std::string(233, 'a')},
+      {"234 bytes", std::string(230, 'b') + ".enc"},
+      {"250-byte id", std::string(250, 'c') + ".enc"},
+      {"255 bytes, the limit", std::string(251, 'd') + ".enc"},
+      {"cut inside a two-byte letter", std::string(232, 'e') + e_acute + std::string(17, 'e')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tmp = temp_file_name(c.target, "0123456789abcdef");
+    EXPECT_LE(tmp.size(), 255u);
+    EXPECT_TRUE(is_valid_utf8(tmp));
+    EXPECT_TRUE(is_temp_file_name(tmp)) << tmp;
+    EXPECT_EQ(tmp.substr(0, 1 + std::min<std::size_t>(c.target.size(), 10)),
+              "." + c.target.substr(0, 10));
+    const fs::path target = test::work_dir() / c.target;
+    ASSERT_TRUE(write_file_atomic(target, "v1").ok());
+    ASSERT_TRUE(write_file_atomic(target, "v2").ok());
+    EXPECT_EQ(slurp(target), "v2");
+    EXPECT_EQ(names_in(test::work_dir()), std::set<std::string>{c.target});
+    fs::remove(target);
+  }
+  // Names that are not temporary files.
+  for (const char* name : {"record.json", ".x.tmp-0123456789abcde", ".x.tmp-0123456789ABCDEF",
+                           "x.tmp-0123456789abcdef", ".x.tmp_0123456789abcdef",
+                           ".x.tmp-0123456789abcdeg"}) {
+    EXPECT_FALSE(is_temp_file_name(name)) << name;
+  }
+}
+
+TEST(AtomicWrite, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  const fs::path dir = test::work_dir();
+  const std::vector<std::string> stale = {".memory.enc.tmp-00000000000000ff",
+                                          ".x.tmp-0123456789abcdef",
+                                          temp_file_name(std::string(250, 'm') + ".enc",
+                                                         "fedcba9876543210")};
+  for (const auto& name : stale) ASSERT_TRUE(write_file_atomic(dir / name, "old copy").ok());
+  ASSERT_TRUE(write_file_atomic(dir / "keep.enc", "keep").ok());
+  ASSERT_TRUE(write_file_atomic(dir / "tmp-0123456789abcdef", "keep").ok());
+  fs::create_directories(dir / ".folder.tmp-0123456789abcdef");
+  fs::create_directories(dir / "sub");
+  ASSERT_TRUE(write_file_atomic(dir / "sub" / ".y.tmp-0123456789abcdef", "below").ok());
+
+  EXPECT_EQ(remove_stale_temp_files(dir), stale.size());
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"keep.enc", "tmp-0123456789abcdef",
+                                                  ".folder.tmp-0123456789abcdef", "sub"}));
+  EXPECT_TRUE(fs::exists(dir / "sub" / ".y.tmp-0123456789abcdef"));
+  EXPECT_EQ(remove_stale_temp_files(dir / "absent"), 0u);
+}
+
+TEST(FolderHandle, ALinkInTheFoldersPlaceIsRefusedAndLinkedEntriesAreNotFollowed) {
+  const fs::path target = test::work_dir() / "target";
+  fs::create_directories(target);
+  ASSERT_TRUE(write_file_atomic(target / "item.json", "inside").ok());
+  const fs::path link = test::work_dir() / "linked";
+  fs::create_directory_symlink(target, link);
+
+  auto refused = Folder::open(link, /*follow_link=*/false);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), Folder::kLinkNotFollowed);
+  auto followed = Folder::open(link, /*follow_link=*/true);
+  ASSERT_TRUE(followed.ok()) << followed.error();
+  EXPECT_EQ(*followed->read("item.json", 100), "inside");
+
+  auto folder = Folder::open(target, /*follow_link=*/false);
+  ASSERT_TRUE(folder.ok());
+  fs::create_symlink(target / "item.json", target / "alias.json");
+  EXPECT_FALSE(folder->read("alias.json", 100).ok());
+  EXPECT_FALSE(folder->read("item.json", 5).ok()) << "over the size bound";
+  auto names = folder->names();
+  ASSERT_TRUE(names.ok());
+  EXPECT_EQ(std::set<std::string>(names->begin(), names->end()),
+            (std::set<std::string>{"item.json", "alias.json"}));
+  EXPECT_TRUE(folder->has("alias.json"));
+  ASSERT_TRUE(folder->remove("alias.json").ok());
+  EXPECT_TRUE(fs::exists(target / "item.json")) << "removing a link leaves what it names";
+  EXPECT_FALSE(folder->remove("alias.json").ok());
+}
+
+TEST(FolderHandle, RenamingToAFreeNameNeverReplacesAnything) {
+  const fs::path dir = test::work_dir();
+  auto folder = Folder::open(dir, false);
+  ASSERT_TRUE(folder.ok());
+  auto name_for = [](unsigned n) { return n == 1 ? std::string("q") : "q-" + std::to_string(n); };
+  ASSERT_TRUE(write_file_atomic(dir / "q", "earliest").ok());
+  fs::create_directories(dir / "q-2");  // a folder takes a name too
+  for (const char* content : {"first", "second"}) {
+    ASSERT_TRUE(write_file_atomic(dir / "bad", content).ok());
+    auto moved = folder->rename_to_free_name("bad", name_for);
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    EXPECT_EQ(slurp(dir / *moved), content);
+  }
+  EXPECT_EQ(slurp(dir / "q"), "earliest");
+  EXPECT_EQ(slurp(dir / "q-3"), "first");
+  EXPECT_EQ(slurp(dir / "q-4"), "second");
+
+  ASSERT_TRUE(write_file_atomic(dir / "bad", "third").ok());
+  auto full = folder->rename_to_free_name("bad", name_for, 4);
+  ASSERT_FALSE(full.ok());
+  EXPECT_EQ(full.error(), "No free name");
+  EXPECT_EQ(slurp(dir / "bad"), "third");
+}
+
+TEST(MoveAside, DamagedFilesGoAsidePrivatelyAndNeverOverAnEarlierOne) {
+  const fs::path file = test::work_dir() / "profile.enc";
+  std::vector<fs::path> moved;
+  for (const char* content : {"damaged once", "damaged twice"}) {
+    ASSERT_TRUE(write_file_atomic(file, content, fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read | fs::perms::others_read)
+                    .ok());
+    auto aside = move_aside_damaged(file);
+    ASSERT_TRUE(aside.ok()) << aside.error();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(slurp(*aside), content);
+    EXPECT_EQ(mode_of(*aside), 0600u);
+    EXPECT_EQ(aside->filename().string().rfind("profile.enc.damaged-", 0), 0u) << *aside;
+    moved.push_back(*aside);
+  }
+  EXPECT_NE(moved[0], moved[1]);
+  EXPECT_EQ(slurp(moved[0]), "damaged once");
+
+  // A folder in a file's place goes aside whole.
+  fs::create_directories(file / "inner");
+  auto aside = move_aside_damaged(file);
+  ASSERT_TRUE(aside.ok()) << aside.error();
+  EXPECT_TRUE(fs::is_directory(*aside / "inner"));
+  EXPECT_FALSE(move_aside_damaged(file).ok()) << "nothing there";
 }
 
 }  // namespace

@@ -40,6 +40,46 @@ TEST(StrictJson, AcceptsWhiteSpaceAroundAndDepthOf128) {
   EXPECT_EQ(to_compact(*r), R"({"a":{"c":3,"d":2},"b":1})");
 }
 
+TEST(StrictJson, APayloadFieldKeepsTheLastValueOfARepeatedKeyAndNothingElseDoes) {
+  const PayloadField content{"content", 1};
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;  // the compact document, or a part of the error
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"object form", R"({"id":"x","content":{"a":1,"b":2,"a":3}})",
+       R"({"content":{"a":3,"b":2},"id":"x"})", true},
+      {"nested deep in the payload", R"({"content":[{"k":{"z":1,"z":[1]}}],"id":"x"})",
+       R"({"content":[{"k":{"z":[1]}}],"id":"x"})", true},
+      {"a repeated object is replaced whole", R"({"content":{"o":{"a":1},"o":{"b":2}}})",
+       R"({"content":{"o":{"b":2}}})", true},
+      {"array form at its index", R"(["x",{"a":1,"a":2}])", R"(["x",{"a":2}])", true},
+      {"the record's own key twice", R"({"content":{},"content":{}})", "duplicate field `content`",
+       false},
+      {"another field's object", R"({"other":{"a":1,"a":2},"content":{}})", "duplicate field `a`",
+       false},
+      {"array form, another index", R"([{"a":1,"a":2},{}])", "duplicate field `a`", false},
+      {"after the payload closed", R"({"content":{"a":1},"x":{"b":1,"b":2}})",
+       "duplicate field `b`", false},
+      {"the payload key below the top", R"({"x":{"content":{"a":1,"a":2}}})",
+       "duplicate field `a`", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = parse_strict(c.text, content);
+    ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? to_compact(*r) : r.error());
+    if (c.ok) {
+      EXPECT_EQ(to_compact(*r), c.expected);
+    } else {
+      EXPECT_NE(r.error().find(c.expected), std::string::npos) << r.error();
+    }
+  }
+  // Without a payload field every repeated key is an error.
+  EXPECT_FALSE(parse_strict(R"({"content":{"a":1,"a":2}})").ok());
+}
+
 struct RecordCase {
   const char* name;
   const char* text;

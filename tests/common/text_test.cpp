@@ -34,5 +34,13 @@ TEST(Utf8CharAt, DecodesOrRefuses) {
   EXPECT_EQ(utf8_char_at("a", 1, &cp), 0u);             // past the end
 }
 
+// Only A to Z change: other letters (and the bytes of their UTF-8 form) stay as they are.
+TEST(AsciiLower, LowersOnlyAsciiLetters) {
+  EXPECT_EQ(ascii_lower("KEEPWELL.EXE"), "keepwell.exe");
+  EXPECT_EQ(ascii_lower("Ärger-Z@[`{"), "Ärger-z@[`{");
+  EXPECT_EQ(ascii_lower(std::string_view("A\0B", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(ascii_lower(""), "");
+}
+
 }  // namespace
 }  // namespace kw

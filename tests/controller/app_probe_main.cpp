@@ -59,7 +59,7 @@ int main() {
   kw::app::set_window_session_observer([](QQuickWindow& window, const kw::ui::AppShell& shell) {
     say("window shown");
     for (const char* name : {"active_page", "runtime_title", "diagnostics_line", "stat_total",
-                             "trust_line"}) {
+                             "trust_line", "feedback_history"}) {
       report(shell, name);
     }
     const std::string session = env_or("KW_PROBE_SESSION", "close");

@@ -165,6 +165,19 @@ TEST_F(EndToEndTest, TheProgramLogsItsStartInOrderAndAnUnreachableUpdateServerOn
   EXPECT_EQ(count, 1u) << *notes;
 }
 
+TEST_F(EndToEndTest, TheWindowStartsWithTheStoredFeedbackHistory) {
+  unreachable_update_server();
+  ASSERT_TRUE(write_file_atomic(data_folder() / "feedback.json",
+                                R"([{"category": "bug", "contact": null,
+                                     "created_at": "2026-03-04T10:00:00+00:00",
+                                     "message": "Kept from last time"}])")
+                  .ok());
+  Outcome o = probe("close");
+  EXPECT_EQ(o.exit_code, 0) << o.out;
+  expect_in_order(o.out, {"PROBE window shown\n", "PROBE feedback_history=Bug Report  |  "
+                                                   "2026-03-04T10:00:00+00:00\n\nKept from last time\n"});
+}
+
 TEST_F(EndToEndTest, ABadMatrixEndsTheRunWithExitCodeOneBeforeAnyFileIsWritten) {
   fs::remove(work_ / "data" / "normalization");
   fs::copy(source_dir() / "data" / "normalization", work_ / "data" / "normalization");
@@ -198,6 +211,48 @@ TEST_F(EndToEndTest, AMissingDisplayIsTheShellFaultNotAnAbort) {
                           "detail=\"The window platform failed to start: no display is available\""});
   // The window never came: the run counts as unfinished.
   EXPECT_TRUE(fs::exists(diagnostics() / "session_state.json"));
+}
+
+// Qt ends the process when its platform cannot start; the program finds that out first and
+// reports the shell fault, whose question cannot be shown either and counts as refused.
+TEST_F(EndToEndTest, AnUnreachableDisplayIsTheShellFaultNotAnAbort) {
+  unreachable_update_server();
+  const QString unreachable = QString::fromStdString(unused_x_display());
+  struct Case {
+    QStringList env;
+    std::string detail;
+  } cases[] = {
+      {{"DISPLAY=" + unreachable},
+       "no display is available: xcb: cannot open the display \\\"" + unreachable.toStdString()},
+      {{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + unreachable}, "no display is available: xcb: cannot"},
+      {{"WAYLAND_DISPLAY=kw-no-compositor"}, "no display is available: "},
+      {{"QT_QPA_PLATFORM=nosuch"},
+       "no display is available: no platform plugin \\\"nosuch\\\" is installed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.join(' ').toStdString());
+    fs::remove_all(diagnostics());
+    Outcome o = run(KW_KEEPWELL_EXE, false, c.env);
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.exit_code, 1) << o.out;
+    expect_in_order(o.out, {kBanner.back(), "KW_UPDATER_WARNING",
+                            " ERROR keepwell::decision: Keepwell critical issue "
+                            "code=\"KW_NATIVE_SHELL_FAILED\"",
+                            "detail=\"The window platform failed to start: " + c.detail});
+    EXPECT_TRUE(fs::exists(diagnostics() / "session_state.json"));
+  }
+
+  // A fault before the window (a damaged matrix) asks for its dialog on the same display.
+  fs::remove(work_ / "data" / "normalization");
+  fs::copy(source_dir() / "data" / "normalization", work_ / "data" / "normalization");
+  ASSERT_TRUE(write_file_atomic(work_ / "data" / "normalization" / "tidemark.json", "{").ok());
+  fs::remove_all(data_folder());
+  Outcome o = run(KW_KEEPWELL_EXE, false, {"DISPLAY=" + unreachable});
+  ASSERT_TRUE(o.finished);
+  EXPECT_EQ(o.exit_code, 1) << o.out;
+  expect_in_order(o.out, {kBanner[3], " ERROR keepwell::decision: Keepwell critical issue "
+                                      "code=\"KW_NORMALIZATION_MATRIX_INVALID\""});
+  EXPECT_FALSE(fs::exists(data_folder()));
 }
 
 TEST_F(EndToEndTest, ClosingTheWindowEndsCleanlyAndQuittingDoesNot) {

@@ -212,6 +212,9 @@ TEST_F(TourTest, EndingWhileUnlockedBringsTheVaultBackAndTheInboxIsLeftAloneMean
 
   fs::remove(sample_file());
   start_and_capture_stderr();
+  raise("select_inbox_item", Q_ARG(int, 0));
+  EXPECT_EQ(text("inbox_selected_id"), "");
+  EXPECT_EQ(text("inbox_detail_title"), "");
   raise("accept_all_inbox");
   raise("accept_inbox_item", Q_ARG(QString, QStringLiteral("real-1")));
   raise("reject_inbox_item", Q_ARG(QString, QStringLiteral("real-2")));

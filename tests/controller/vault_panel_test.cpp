@@ -66,8 +66,10 @@ TEST_F(VaultPanelTest, UnlockedNamesTheOwnerOrFallsBack) {
   EXPECT_TRUE(t.show_lock_action);
   EXPECT_FALSE(t.show_passphrase || t.needs_vault || t.show_primary_action);
 
-  // A profile that cannot be read gives the fallback detail.
+  // A profile that cannot be read is set aside for a fresh one; when even that cannot be saved
+  // (the vault record is damaged too) the detail falls back.
   ASSERT_TRUE(write_file_atomic(data() / "profile.enc", "not an envelope").ok());
+  ASSERT_TRUE(write_file_atomic(data() / "vault.json", "not a record").ok());
   EXPECT_EQ(runtime_panel_texts(std::nullopt).detail, "runtime.unlocked.detail_fallback");
 }
 

@@ -183,7 +183,7 @@ TEST(ShippedTable, TranslatesFromTheResourceFolder) {
   fs::create_directory_symlink(test::source_dir() / "data", test::work_dir() / "data");
   reset_i18n_table_for_test();
   ::setenv("KW_LANG", "de", 1);
-  EXPECT_EQ(tr("ui.nav.settings"), "Einstellungen");
+  EXPECT_EQ(tr("ui.nav.settings"), "Optionen");
   ::setenv("KW_LANG", "es", 1);
   EXPECT_EQ(format_tr("ui.version", {{"version", "0.3.1"}}), "Versión 0.3.1");
   ::setenv("KW_LANG", "fr", 1);

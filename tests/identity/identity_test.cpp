@@ -3,15 +3,23 @@
 #include "vault/identity.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
 #include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "identity/identity_support.h"
@@ -148,6 +156,17 @@ TEST_F(Identity, LockRecordsItsEntryWhileTheKeyIsHeldThenWipesTheKey) {
   EXPECT_EQ(profile->unlock_count, 2u);
 }
 
+TEST_F(Identity, ADeviceNameThatIsNotUtf8StillLetsEveryUnlockCount) {
+  ::setenv("COMPUTERNAME", "desk\xFF\xFE", 1);
+  ASSERT_TRUE(create_vault(kPass).ok());
+  lock_vault();
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  auto profile = load_profile();
+  ASSERT_TRUE(profile.ok()) << profile.error();
+  EXPECT_EQ(profile->device_label, "Unknown device");
+  EXPECT_EQ(profile->unlock_count, 2u);
+}
+
 // A vault whose files were changed after creation: what each unlock reports.
 TEST_F(Identity, UnlockReportsWhatIsWrongWithTheVaultsFiles) {
   struct Case {
@@ -215,6 +234,170 @@ TEST_F(Identity, APoisonedSessionKeyLeavesACompleteVaultThatUnlocksLater) {
   EXPECT_EQ(load_profile()->unlock_count, 1u);
 }
 
+// Helpers of the tests below: every file below `dir` with its bytes.
+std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    out[rel] = e.is_regular_file() ? *read_file(e.path()) : "<folder>";
+  }
+  return out;
+}
+
+Memory sample_memory(const std::string& id, const std::string& title) {
+  Memory m;
+  m.id = id;
+  m.title = title;
+  m.content = json{{"description", "words"}};
+  m.source = "manual";
+  return m;
+}
+
+// A vault whose vault.json is gone still lives in its other files: creating a new vault there
+// would overwrite its proof and strand its memories, so it is refused and nothing is written.
+TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m2", "Second")).ok());
+  lock_vault();
+  const std::string meta = *read_file(data() / "vault.json");
+  fs::remove(data() / "vault.json");
+  ASSERT_EQ(vault_state(), VaultState::NeedsVault);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // applied to the data folder before the attempt
+    std::string listed;            // what the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"proof and memories", [] {}, "vault_test.enc, 2 memory files"},
+      {"memories without the proof",
+       [] { fs::rename(data() / "vault_test.enc", test::temp_root() / "proof"); },
+       "2 memory files"},
+      {"the proof alone",
+       [] {
+         fs::rename(test::temp_root() / "proof", data() / "vault_test.enc");
+         fs::rename(data() / "memories", test::temp_root() / "memories");
+       },
+       "vault_test.enc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const auto before = tree_of(data());
+    records_.clear();
+    Status s = create_vault("a new passphrase");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "Another vault's files are still in the data folder (" + c.listed +
+                             "); restore its vault.json or move them away first");
+    EXPECT_EQ(other_vault_files().empty(), false);
+    EXPECT_EQ(tree_of(data()), before) << "nothing written, nothing replaced";
+    EXPECT_FALSE(is_unlocked());
+    auto warns = records_at(log::Level::Warn, kIdentityLogTarget);
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_EQ(warns[0].message, "Vault creation refused: " + s.error());
+  }
+
+  // Once vault.json is back the old vault opens with its memories.
+  fs::rename(test::temp_root() / "memories", data() / "memories");
+  put(data() / "vault.json", meta);
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  EXPECT_EQ(load_memory("m2")->title, "Second");
+  EXPECT_EQ(load_profile()->unlock_count, 2u);
+}
+
+TEST_F(Identity, FilesOfNoOtherVaultDoNotStopCreation) {
+  put(data() / "runtime_settings.json", "{\"language\":\"de\"}");
+  put(data() / "memories" / "notes.txt", "not a memory");
+  put(data() / "memories" / temp_file_name("m.enc", "0123456789abcdef"), "stale");
+  put(data() / "profile.enc", "an old profile");
+  EXPECT_TRUE(other_vault_files().empty());
+  ASSERT_TRUE(create_vault(kPass).ok());
+  // The old profile is not the new vault's: it is set aside, not overwritten.
+  EXPECT_EQ(load_profile()->unlock_count, 1u);
+  bool kept = false;
+  for (const auto& e : fs::directory_iterator(data())) {
+    kept |= e.path().filename().string().starts_with("profile.enc.damaged-") &&
+            *read_file(e.path()) == "an old profile";
+  }
+  EXPECT_TRUE(kept);
+}
+
+// Files damaged while the vault was closed: both are kept aside and both stores work again.
+TEST_F(Identity, DamagedProfileAndLogAreSetAsideAndTheUnlockCountRisesAgain) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  lock_vault();
+  put(data() / "profile.enc", "damaged profile");
+  put(data() / "activity.enc", "damaged log");
+
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  EXPECT_EQ(load_profile()->unlock_count, 1u);
+  EXPECT_EQ(activity_details(), std::vector<std::string>{"vault_unlocked Vault unlocked"});
+  lock_vault();
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  EXPECT_EQ(load_profile()->unlock_count, 2u);
+
+  std::map<std::string, std::string> aside;
+  for (const auto& [name, bytes] : tree_of(data())) {
+    const auto at = name.find(".damaged-");
+    if (at != std::string::npos) aside[name.substr(0, at)] = bytes;
+  }
+  EXPECT_EQ(aside, (std::map<std::string, std::string>{{"activity.enc", "damaged log"},
+                                                       {"profile.enc", "damaged profile"}}));
+  std::set<std::string> targets;
+  for (const auto& r : records_) {
+    if (r.level == log::Level::Warn) targets.insert(r.target);
+  }
+  EXPECT_EQ(targets, (std::set<std::string>{kProfileLogTarget, kActivityLogTarget}));
+}
+
+// A writer killed again and again at random moments; whatever temporary files it left are gone
+// once the vault is unlocked, and the memory reads as one whole version.
+TEST_F(Identity, UnlockRemovesWhatKilledWritesLeftBehind) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  Memory big = sample_memory("big", "v0");
+  big.content = json{{"description", std::string(64 << 10, 'x')}};
+  // Kill moments spread over a few whole saves, however fast this build saves.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(save_memory(big).ok());
+  const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+
+  auto temp_files = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(data())) {
+      if (is_temp_file_name(e.path().filename().string())) out.push_back(e.path().string());
+    }
+    return out;
+  };
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<long> delay(one_save / 2, one_save * 4);
+  for (int round = 0; round < 300 && temp_files().empty(); ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 1;; ++i) {
+        big.title = "v" + std::to_string(i);
+        (void)save_memory(big);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delay(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_FALSE(temp_files().empty()) << "no write was ever caught midway";
+
+  lock_vault();
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  EXPECT_EQ(temp_files(), std::vector<std::string>{});
+  auto back = load_memory("big");
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->content, big.content);
+  EXPECT_TRUE(load_activity().ok());
+}
+
 TEST_F(Identity, DestroyRemovesTheWholeDataFolderAndLocks) {
   ASSERT_TRUE(create_vault(kPass).ok());
   put(data() / "diagnostics" / "session_state.json", "{}");
@@ -266,6 +449,9 @@ TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
   put(res / "diagnostics" / "latest_startup.json", "{}");
   put(res / "feedback.json", "[]");
   put(res / "keepwell_export_20240501_093000.json", "[]");
+  // What an interrupted write left, and a damaged file set aside, go with the vault.
+  put(res / temp_file_name("vault.json", "0123456789abcdef"), "{}");
+  put(res / "profile.enc.damaged-20240501T093000Z", "old");
 
   ASSERT_TRUE(destroy_all().ok());
   EXPECT_EQ(entries_of(res),

@@ -48,11 +48,12 @@ class VaultHandlers : public test::IdentityFixture {
  protected:
   void SetUp() override {
     IdentityFixture::SetUp();
-    // Marker texts for the two passphrase messages.
+    // Marker texts for the passphrase messages and the refused creation.
     fs::create_directories(test::work_dir() / "data");
     std::ofstream(test::work_dir() / "data" / "keepwell_i18n.json")
         << R"({"en":{"runtime.passphrase.required":"REQUIRED",)"
-        << R"("runtime.passphrase.mismatch":"MISMATCH"}})";
+        << R"("runtime.passphrase.mismatch":"MISMATCH",)"
+        << R"("runtime.create.leftover_files":"LEFTOVER"}})";
     i18n::reset_i18n_table_for_test();
 
     names_.emplace();
@@ -260,6 +261,24 @@ TEST_F(VaultHandlers, TheGateCreatesAVaultOnlyOnceBothFieldsAgree) {
   harness_->save_png("identity_gate_wrong_passphrase");
 }
 
+TEST_F(VaultHandlers, TheGateRefusesToCreateOverAnotherVaultsFiles) {
+  ASSERT_TRUE(vault::create_vault("old passphrase").ok());
+  vault::lock_vault();
+  fs::remove(data() / "vault.json");
+  const std::string proof = *read_file(data() / "vault_test.enc");
+
+  shell_.set_needs_vault(true);
+  type("new passphrase", "new passphrase");
+  submit("new passphrase");
+  EXPECT_EQ(shell_.get_text("runtime_message"), "LEFTOVER");
+  EXPECT_EQ(panel_message(), std::optional<std::string>("LEFTOVER"));
+  EXPECT_FALSE(vault::vault_exists());
+  EXPECT_FALSE(vault::is_unlocked());
+  EXPECT_EQ(*read_file(data() / "vault_test.enc"), proof);
+  EXPECT_EQ(shell_.get_passphrase_input(), QString());
+  EXPECT_EQ(refreshes_, 0);
+}
+
 TEST_F(VaultHandlers, AWrongPassphraseShowsTheDecryptionTextAndEmptiesTheDataLists) {
   ASSERT_TRUE(vault::create_vault("right").ok());
   vault::lock_vault();
@@ -335,6 +354,8 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
       << warns[0].message;
   EXPECT_TRUE(vault::is_unlocked());
   EXPECT_EQ(refreshes_, 1);
+  // The page shows the failure.
+  EXPECT_EQ(shell_.get_text("destroy_status").toStdString(), warns[0].message.substr(20));
 
   raise("destroy_vault");
   auto infos = records_at(log::Level::Info, kRemoveMeLogTarget);
@@ -345,6 +366,7 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
   EXPECT_TRUE(shell_.get_vault_unlocked());  // re-applied at the next submit or lock
   EXPECT_EQ(shell_.get_text("runtime_message"), QString());
   EXPECT_EQ(refreshes_, 2);
+  EXPECT_EQ(shell_.get_text("destroy_status"), QString());
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QVariantList>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -204,6 +206,8 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
       {"empty.json", "", ""},
   };
   for (const auto& b : bad) write_item(b.name, b.text);
+  // An earlier quarantined file of the same stem is never replaced: the new one takes the next
+  // free name.
   write_item("duplicate.bad-json.fault", "an older quarantined file");
 
   // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound, a
@@ -233,7 +237,9 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   for (const auto& b : bad) {
     SCOPED_TRACE(b.name);
     const fs::path from = inbox() / b.name;
-    const fs::path to = inbox() / (fs::path(b.name).stem().string() + ".bad-json.fault");
+    const std::string stem = fs::path(b.name).stem().string();
+    const fs::path to =
+        inbox() / (stem + (stem == "duplicate" ? "-2" : "") + ".bad-json.fault");
     EXPECT_FALSE(fs::exists(from));
     EXPECT_TRUE(fs::exists(to));
     bool reported = false;
@@ -247,7 +253,8 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
     }
     EXPECT_TRUE(reported);
   }
-  EXPECT_NE(file_bytes(inbox() / "duplicate.bad-json.fault").find("\"e\""), std::string::npos);
+  EXPECT_EQ(file_bytes(inbox() / "duplicate.bad-json.fault"), "an older quarantined file");
+  EXPECT_NE(file_bytes(inbox() / "duplicate-2.bad-json.fault").find("\"e\""), std::string::npos);
 
   auto unreadable = faults("KW_INBOX_READ_WARNING");
   ASSERT_EQ(unreadable.size(), 5u);
@@ -297,6 +304,85 @@ TEST(InboxItems, QuarantineNamesDropTheLastExtension) {
   EXPECT_EQ(quarantine_name("in/a.b.json"), "a.b.bad-json.fault");
   EXPECT_EQ(quarantine_name("in/..json"), "..bad-json.fault");
   EXPECT_EQ(quarantine_name(std::string("in/\xFF\xFE.json")), "inbox-item.bad-json.fault");
+  EXPECT_EQ(quarantine_name("in/x.json", 2), "x-2.bad-json.fault");
+  EXPECT_EQ(quarantine_name(std::string("in/\xFF.json"), 3), "inbox-item-3.bad-json.fault");
+}
+
+// Names that cannot be decoded all quarantine under "inbox-item": each keeps its own file.
+TEST_F(InboxTest, QuarantinesOfOneNameKeepEveryFile) {
+  const std::vector<std::string> names = {"\xFF.json", "\xFE.json", "\xFD\xFC.json"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    write_item(names[i], "broken " + std::to_string(i));
+  }
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  EXPECT_TRUE(items->empty());
+  std::set<std::string> contents;
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(inbox())) {
+    files.insert(e.path().filename().string());
+    contents.insert(file_bytes(e.path()));
+  }
+  EXPECT_EQ(files, (std::set<std::string>{"inbox-item.bad-json.fault", "inbox-item-2.bad-json.fault",
+                                          "inbox-item-3.bad-json.fault"}));
+  EXPECT_EQ(contents, (std::set<std::string>{"broken 0", "broken 1", "broken 2"}));
+  // Each report names the file its item really went to.
+  std::set<std::string> reported;
+  for (const auto& f : faults("KW_INBOX_BAD_JSON")) {
+    const auto at = f.detail.find(". Quarantined at ");
+    ASSERT_NE(at, std::string::npos) << f.detail;
+    reported.insert(fs::path(f.detail.substr(at + 17, f.detail.size() - at - 18)).filename().string());
+  }
+  EXPECT_EQ(reported, files);
+}
+
+// The inbox folder itself replaced by a link: nothing behind it is read, moved or deleted, by
+// any of the operations, and each says why.
+TEST_F(InboxTest, ALinkedInboxFolderIsNeverFollowed) {
+  open_window();
+  const fs::path elsewhere = test::temp_root() / "elsewhere";
+  write(elsewhere / "sentinel.json", item_text("sentinel", "2024"));
+  write(elsewhere / "broken.json", "{");
+  write(elsewhere / "keep.txt", "untouched");
+  fs::create_directories(inbox().parent_path());
+  fs::create_directory_symlink(elsewhere, inbox());
+  auto snapshot = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(elsewhere)) {
+      out[e.path().filename().string()] = file_bytes(e.path());
+    }
+    return out;
+  };
+  const auto before = snapshot();
+
+  EXPECT_EQ(count_inbox(), 0u);
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  EXPECT_TRUE(items->empty());
+  raise("accept_inbox_item", "sentinel");
+  raise("accept_all_inbox");
+  raise("reject_inbox_item", "sentinel");
+
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(fs::is_symlink(inbox()));
+  EXPECT_TRUE(list_memory_files().empty());
+  const std::string why = ": Is a symbolic link, not followed";
+  struct Expected {
+    const char* code;
+    std::string detail;
+  };
+  for (const Expected& e : std::vector<Expected>{
+           {"KW_INBOX_COUNT_WARNING", "Inbox directory scan failed at " + inbox().string() + why},
+           {"KW_INBOX_READ_WARNING", "Inbox read failed at " + inbox().string() + why},
+           {"KW_INBOX_ACCEPT_WARNING", "Read inbox item" + why},
+           {"KW_INBOX_REJECT_WARNING", "Delete inbox item" + why},
+       }) {
+    auto reported = faults(e.code);
+    ASSERT_FALSE(reported.empty()) << e.code;
+    EXPECT_EQ(reported[0].detail, e.detail);
+  }
+  EXPECT_TRUE(faults("KW_INBOX_BAD_JSON").empty());
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 2u) << "the scan and the accept-all's scan";
 }
 
 TEST(InboxItems, KindsMapByExactNameAndEverythingElseIsAnAchievement) {
@@ -489,6 +575,55 @@ TEST_F(InboxTest, AcceptAllGoesOnAfterAFailingItem) {
       << scan[0].detail;
   EXPECT_EQ(shell_.get_inbox_selected_index(), 2);
   EXPECT_EQ(refreshes_, 1);
+}
+
+// A sibling application claiming the owner's source for the id of a memory the owner wrote.
+TEST_F(InboxTest, AnItemNeverReplacesAMemoryTheOwnerWrote) {
+  open_window();
+  Memory own;
+  own.id = "mem_1714555800000_123456";
+  own.title = "Written by hand";
+  own.content = json{{"description", "mine"}};
+  own.source = "manual";
+  ASSERT_TRUE(save_memory(own).ok());
+  const std::string stored = file_bytes(data() / "memories" / (own.id + ".enc"));
+  write_item(own.id + ".json", item_text(own.id, "2024", "manual", "evidence", "Replaced"));
+  write_item("other.json", item_text("other", "2024", "manual", "evidence", "New"));
+
+  raise("accept_all_inbox");
+  EXPECT_EQ(file_bytes(data() / "memories" / (own.id + ".enc")), stored);
+  EXPECT_EQ(load_memory(own.id)->title, "Written by hand");
+  auto failed = faults("KW_INBOX_ACCEPT_WARNING");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].detail, "Failed to accept inbox item " + own.id + ": Memory \"" + own.id +
+                                  "\" was written by the owner; not replaced");
+  EXPECT_TRUE(fs::exists(inbox() / (own.id + ".json")));
+  // An item that names no existing memory is still accepted, whatever source it gives.
+  EXPECT_EQ(load_memory("other")->title, "New");
+}
+
+TEST_F(InboxTest, ContentGivingAKeyTwiceKeepsTheLastValue) {
+  write_item("dup.json",
+             R"({"id":"dup","source_app":"Tidemark","title":"T","kind":"evidence",)"
+             R"("content":{"score":1,"detail":{"a":1,"a":2},"score":2},"tags":[],"published_at":"2024"})");
+  write_item("arr.json", R"(["arr","Tidemark","T","evidence",{"k":1,"k":2},[],"2024"])");
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  EXPECT_TRUE(faults("KW_INBOX_BAD_JSON").empty());
+  ASSERT_EQ(items->size(), 2u);
+  ASSERT_TRUE(import_inbox_item("dup").ok());
+  EXPECT_EQ(load_memory("dup")->content, json::parse(R"({"detail":{"a":2},"score":2})"));
+  ASSERT_TRUE(import_inbox_item("arr").ok());
+  EXPECT_EQ(load_memory("arr")->content, json::parse(R"({"k":2})"));
+}
+
+TEST_F(InboxTest, AnItemWithA250ByteIdIsAccepted) {
+  const std::string id(250, 'i');
+  write_item(id + ".json", item_text(id, "2024"));
+  auto stored = import_inbox_item(id);
+  ASSERT_TRUE(stored.ok()) << stored.error();
+  EXPECT_EQ(load_memory(id)->title, "Title " + id);
+  EXPECT_FALSE(fs::exists(inbox() / (id + ".json")));
 }
 
 TEST_F(InboxTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouched) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"
 #include "i18n/i18n.h"
 #include "pages/page_support.h"
+#include "pages/vault_window.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
 #include "ui/app_shell/controller.h"
@@ -30,33 +32,14 @@ TimePoint at_second(int s) {
   return TimePoint(std::chrono::seconds(1772618400LL + s)) + std::chrono::microseconds(250);
 }
 
-class PagesWithVault : public ::testing::Test {
+class PagesWithVault : public VaultWindowTest {
  protected:
   void SetUp() override {
-    // The shipped translation table, found in the working folder.
-    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
-    i18n::reset_i18n_table_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
-    create_unlocked_vault();
-    ASSERT_TRUE(w_.h.loaded());
-    shell_ = ui::AppShell(w_.h.root());
-    app::ShellContext context;
-    context.app_version = "0.3.1";
-    context.data_dir_text = vault::data_folder().string();
-    context.workspace_lanes = app::workspace_lanes();
-    ui::apply_shell_texts(shell_, context);
+    VaultWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     int second = 0;
     ui::register_memories_screen(shell_, [second]() mutable { return at_second(++second); });
-    w_.unlock("home");
-    ui::refresh_shell(shell_);
-  }
-  void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
+    open("home");
   }
 
   // Types a memory into the add form and clicks the store button.
@@ -85,9 +68,6 @@ class PagesWithVault : public ::testing::Test {
     return out;
   }
 
-  ShellWindow w_;
-  ui::AppShell shell_;
-  ui::RefreshHook previous_refresh_;
 };
 
 TEST_F(PagesWithVault, StoreThenSeeTheRowsTheCountersAndTheFilter) {

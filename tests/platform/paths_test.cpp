@@ -69,6 +69,31 @@ TEST(DeviceName, PrefersComputerNameEvenWhenEmpty) {
   EXPECT_FALSE(device_name().empty());
 }
 
+// The name is stored in the owner profile's JSON, which holds UTF-8 text only.
+TEST(DeviceName, TextThatIsNotUtf8IsAnUnknownDevice) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    Opt computername, host;
+    std::string expected;
+  } cases[] = {
+      {"desk-7", "box", "desk-7"},
+      {"", "box", ""},
+      {"Büro", "box", "Büro"},
+      {"desk\xFF", "box", "Unknown device"},  // not the host name in its place
+      {"\xC3", std::nullopt, "Unknown device"},
+      {std::nullopt, "box", "box"},
+      {std::nullopt, "b\xE9" "cancour", "Unknown device"},
+      {std::nullopt, "", "Unknown device"},
+      {std::nullopt, std::nullopt, "Unknown device"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_name_from(c.computername, c.host), c.expected)
+        << c.computername.value_or("<unset>") << " / " << c.host.value_or("<unknown>");
+  }
+  ::setenv("COMPUTERNAME", "\xFF\xFE", 1);
+  EXPECT_EQ(device_name(), "Unknown device");
+}
+
 TEST(FileIds, RefuseAnythingThatIsNotOnePlainName) {
   for (const char* bad : {"", ".", "..", "...", "a/b", "a\\b", "c:x", "a\nb", "a\x7f"}) {
     EXPECT_FALSE(is_safe_file_id(bad)) << bad;

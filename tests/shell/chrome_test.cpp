@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <functional>
 #include <QQuickItem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "i18n/i18n.h"
+#include "support/test_env.h"
+#include "support/text_fit.h"
 
 #include "shell/shell_fixture.h"
 
@@ -162,6 +170,93 @@ TEST(GateScreen, VaultPanelHeightsSampledInBothModes) {
     const QColor glow = frame.pixelColor(int(rect.x()) - 2, int(rect.center().y()));
     EXPECT_GT(glow.red(), 0x0C + 8);
     EXPECT_PIXEL(frame, int(rect.x()) - 32, int(rect.center().y()), "#0C0E14");
+  }
+}
+
+// The create panel in every language with its longest message, the refusal to create over
+// another vault's files: each text keeps to its own row and nothing overlaps.
+TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
+  std::ifstream in(test::source_dir() / "data" / "keepwell_i18n.json", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), {});
+  auto table = i18n::decode_i18n_table(raw);
+  ASSERT_TRUE(table.ok()) << table.error();
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  show_gate(w, true);
+  for (const char* lang : {"en", "es", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    const auto& t = table->at(lang);
+    auto text = [&](const char* key) { return QString::fromStdString(t.at(key)); };
+    w.h.set("runtime_title", text("runtime.needs_vault.title"));
+    w.h.set("runtime_detail", text("runtime.needs_vault.detail"));
+    w.h.set("passphrase_label", text("runtime.passphrase.choose"));
+    w.h.set("confirm_passphrase_label", text("runtime.passphrase.confirm"));
+    w.h.set("primary_action_label", text("runtime.action.create_vault"));
+    w.h.set("runtime_message", text("runtime.create.leftover_files"));
+    w.h.process_events(20);
+
+    const QRectF card = w.scene_rect(w.find("vault_card"));
+    QRectF above = QRectF(card.x(), card.y(), card.width(), 0);
+    for (const char* name :
+         {"vault_title", "vault_detail", "passphrase_field", "confirm_field", "primary_button",
+          "vault_message"}) {
+      SCOPED_TRACE(name);
+      QQuickItem* item = w.find(name);
+      ASSERT_NE(item, nullptr);
+      const QRectF r = w.scene_rect(item);
+      EXPECT_GE(r.top() + 0.5, above.bottom()) << "overlaps the row above";
+      EXPECT_LE(r.bottom(), card.bottom() - 27.5) << "runs out of the card";
+      EXPECT_GE(r.height(), 20);
+      const QVariant implicit = item->property("implicitHeight");
+      if (std::string_view(name).starts_with("vault_")) {
+        EXPECT_LE(implicit.toReal(), r.height() + 0.5) << "text taller than its row";
+        EXPECT_LE(item->property("contentWidth").toReal(), r.width() + 0.5);
+      }
+      above = r;
+    }
+    const QStringList faults = test::text_fit_faults(w.find("vault_panel"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    w.h.save_png(QString("gate_create_refused_%1").arg(lang));
+  }
+}
+
+// Longer explanations and a message take their room from the hidden confirm row before the
+// inputs and the button, which keep their own height as long as the card can hold them.
+TEST(GateScreen, ShownInputsKeepTheirHeightWhenTheTextsGrow) {
+  const struct {
+    bool create;
+    const char* detail;
+    const char* message;
+  } cases[] = {
+      {false, "Enter your passphrase to open the vault.", ""},
+      {false, "Enter your passphrase to open the vault; it is never stored anywhere, not even here.",
+       ""},
+      {false, "Enter your passphrase to open the vault; it is never stored anywhere, not even here.",
+       "That passphrase does not open this vault."},
+      {true, "Choose a passphrase. It is never stored.", "The passphrases do not match."},
+      {true, "Choose a passphrase to create your vault. It is never stored: without it, no one "
+             "can open your memories, not even you.", "The passphrases do not match."},
+  };
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.create ? "create: " : "unlock: ") + c.detail + " / " + c.message);
+    show_gate(w, c.create);
+    w.h.set("runtime_detail", c.detail);
+    w.h.set("runtime_message", c.message);
+    const QRectF panel = w.scene_rect(w.find("vault_panel"));
+    QRectF previous(panel.x(), panel.y() + 28 - 14, panel.width(), 0);
+    for (const char* name : {"vault_title", "vault_detail", "passphrase_field", "confirm_field",
+                             "primary_button", "vault_message"}) {
+      QQuickItem* cell = w.find(name);
+      const QRectF r = w.scene_rect(cell);
+      if (cell->isVisible()) {
+        EXPECT_GE(r.height(), cell->implicitHeight() - 0.01) << name;
+        EXPECT_GE(r.top(), previous.bottom() + 14 - 0.01) << name << " runs into the row above";
+        previous = r;
+      }
+    }
+    EXPECT_LE(previous.bottom(), panel.bottom() - 28 + 0.01) << "the last row stays inside the card";
   }
 }
 

@@ -1,8 +1,13 @@
 // The memory detail overlay's frame: where it lies, what closes it and what does not, the
-// Save and two-step delete buttons, the conditional slots and the edit texts.
+// Save and two-step delete buttons, the conditional slots, the edit texts, the keyboard it
+// holds and how it shares the room its cards leave.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include "pages/page_support.h"
 #include "shell/shell_fixture.h"
 
 namespace kw {
@@ -194,6 +199,154 @@ TEST(DetailOverlay, EditTextsAreTheInputsOwnTexts) {
   // Closing leaves what was typed until a handler writes the texts again.
   w.h.set("detail_open", false);
   EXPECT_EQ(w.h.get("edit_title").toString(), "Finished the marathon!");
+}
+
+bool inside(QQuickItem* item, QQuickItem* ancestor) {
+  for (; item; item = item->parentItem())
+    if (item == ancestor) return true;
+  return false;
+}
+
+TEST(DetailOverlay, HoldsTheKeyboardAndGivesFocusBackWhenItCloses) {
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  w.unlock("memories");
+  w.click("title_input");
+  w.h.type_text("Draft");
+  ASSERT_EQ(w.h.get("new_memory_title").toString(), "Draft");
+  QQuickItem* page_input = w.window_focus();
+  ASSERT_NE(page_input, nullptr);
+
+  open_detail(w);
+  QQuickItem* overlay = w.find("detail_overlay");
+  EXPECT_TRUE(inside(w.window_focus(), overlay)) << "focus moves into the overlay";
+  EXPECT_EQ(w.h.get("edit_title").toString(), "Finished the marathon") << "no input is chosen for the owner";
+
+  // Typing, Tab and Space, as the owner would without seeing the page beneath: every key stays
+  // in the overlay, and Tab cycles through its inputs and buttons only.
+  w.h.type_text("typed ");
+  std::set<QString> tab_stops;
+  for (int i = 0; i < 14; ++i) {
+    w.h.key(i % 5 == 4 ? Qt::Key_Backtab : Qt::Key_Tab);
+    QQuickItem* focus = w.window_focus();
+    ASSERT_TRUE(inside(focus, overlay)) << "tab " << i << " left the overlay";
+    tab_stops.insert(focus->parentItem() ? focus->parentItem()->objectName() + "/" + focus->objectName()
+                                         : focus->objectName());
+    w.h.key(Qt::Key_Space);
+    w.h.key(Qt::Key_Return);
+    w.h.type_text("x");
+  }
+  for (const char* box : {"edit_title_box", "edit_description_box", "edit_tags_box", "edit_source_box"})
+    EXPECT_TRUE(tab_stops.count(QString(box) + "/")) << box << " is a tab stop";
+  EXPECT_TRUE(std::any_of(tab_stops.begin(), tab_stops.end(),
+                          [](const QString& s) { return s.endsWith("/save_button"); }));
+
+  EXPECT_EQ(w.h.get("new_memory_title").toString(), "Draft");
+  for (const char* field : {"new_memory_description", "new_memory_tags"})
+    EXPECT_EQ(w.h.get(field).toString(), "") << field;
+  EXPECT_EQ(w.h.get("new_memory_source").toString(), "manual");
+  EXPECT_EQ(w.h.get("active_page").toString(), "memories");
+  const std::set<std::string> overlay_callbacks = {"save_memory_detail", "ask_delete_memory"};
+  for (const auto& call : w.calls)
+    EXPECT_TRUE(overlay_callbacks.count(call.name)) << call.name << " was raised from beneath the overlay";
+
+  // Closing gives the page its keyboard back, where it was.
+  w.h.set("detail_open", false);
+  EXPECT_EQ(w.window_focus(), page_input);
+  w.h.type_text("!");
+  EXPECT_EQ(w.h.get("new_memory_title").toString(), "Draft!");
+}
+
+TEST(DetailOverlay, EditInputsOpenShowingTheStartOfTheirTexts) {
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  w.unlock();
+  const QString long_text = QStringLiteral("A very long title that keeps going ").repeated(6) + "END";
+  w.h.set("edit_title", long_text);
+  w.h.set("edit_tags", QStringLiteral("running, health, ").repeated(12) + "last");
+  w.h.set("edit_source", long_text);
+  open_detail(w);
+  w.h.set("edit_title", long_text);  // written again while the overlay is open
+  w.settle();
+  for (const char* box : {"edit_title_box", "edit_tags_box", "edit_source_box"}) {
+    SCOPED_TRACE(box);
+    QQuickItem* input = w.find(box)->childItems().value(0);
+    ASSERT_NE(input, nullptr);
+    QRectF first;
+    ASSERT_TRUE(QMetaObject::invokeMethod(input, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                                          Q_ARG(int, 0)));
+    EXPECT_EQ(first.x(), 0) << "the first letter sits at the input's left edge";
+  }
+}
+
+// Room the cards leave in the scroll view: all of it to the edit card, whose labels take a third
+// each, or half of it to the JSON box or the score rows.
+TEST(DetailOverlay, SpareHeightGoesToTheEditLabelsOrHalfToTheContent) {
+  struct Case {
+    const char* view;
+    bool scores;
+    bool content_share;
+  };
+  const Case cases[] = {{"text", false, false},
+                        {"json", false, true},
+                        {"snapshot", true, true},
+                        {"snapshot", false, false},
+                        {"fields", false, false}};
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  w.unlock();
+  open_detail(w);
+  w.h.set("detail_tags", QStringList{});
+  w.h.set("detail_json", "[]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.view) + (c.scores ? " with scores" : ""));
+    w.h.set("detail_scores", c.scores ? QVariantList{QVariantMap{{"label", "Energy"}, {"value", 72}}}
+                                      : QVariantList{});
+    w.h.set("detail_fields", c.scores ? QVariantList{}
+                                      : QVariantList{QVariantMap{{"label", "Mood"}, {"value", "calm"}}});
+    w.h.set("detail_view", c.view);
+    w.settle();
+
+    // The three labels of the form take equal shares; their texts keep their own height.
+    std::vector<double> label_extra;
+    for (const char* box : {"edit_title_box", "edit_description_box", "edit_tags_box", "edit_source_box"}) {
+      QQuickItem* input_box = w.find(box);
+      QQuickItem* group = input_box->parentItem();
+      QQuickItem* label = group->childItems().value(0);
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(w.scene_rect(input_box).y(), w.scene_rect(label).bottom() + 4);
+      label_extra.push_back(label->height() - label->property("implicitHeight").toDouble());
+    }
+    EXPECT_GT(label_extra[0], 1) << "the cards leave room in every case";
+    for (double e : label_extra) EXPECT_NEAR(e, label_extra[0], 0.01);
+    const double edit_share = 3 * label_extra[0];
+
+    // What the content body took beyond its own height.
+    double content_share = 0;
+    if (QQuickItem* json = w.find("json_body"))
+      content_share = json->height() - (w.find("json_text")->height() + 20);
+    for (QQuickItem* row : test::find_items(w.h.window()->contentItem(), "score_row")) {
+      QQuickItem* caption = test::find_items(row, "score_caption").front();
+      content_share += row->height() - 10 - caption->property("implicitHeight").toDouble();
+    }
+    if (c.content_share)
+      EXPECT_NEAR(content_share, edit_share, 0.01);
+    else
+      EXPECT_NEAR(content_share, 0, 0.01);
+
+    // The cards fill the view exactly: 16 between them, 20 below the last.
+    const QRectF view = w.scene_rect(w.find("detail_scroll"));
+    const QRectF content = w.scene_rect(w.find("detail_content_card"));
+    const QRectF metadata = w.scene_rect(w.find("detail_metadata_card"));
+    const QRectF edit = w.scene_rect(w.find("detail_edit_card"));
+    EXPECT_EQ(content.top(), view.top());
+    EXPECT_EQ(metadata.top(), content.bottom() + 16);
+    EXPECT_EQ(edit.top(), metadata.bottom() + 16);
+    EXPECT_NEAR(edit.bottom() + 20, view.bottom(), 0.01);
+    EXPECT_EQ(w.find("detail_button_row")->height(), 44);
+    EXPECT_NEAR(w.scene_rect(w.find("detail_button_row")).bottom() + 20, edit.bottom(), 0.01)
+        << "the buttons keep their place at the card's foot";
+  }
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ class ShellWindow {
     return h.window() ? find_in(h.window()->contentItem(), object_name) : nullptr;
   }
 
+  // The item that has the keyboard focus, or nullptr.
+  QQuickItem* window_focus() const { return h.window() ? h.window()->activeFocusItem() : nullptr; }
+
   // The page item a slot currently holds, or nullptr.
   QQuickItem* page(const QString& id) const { return find("page_" + id); }
 

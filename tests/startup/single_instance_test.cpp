@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -213,6 +214,53 @@ TEST_F(RaiseSocketTest, LeftoverSocketFileOfAnEndedProcessIsNoWindow) {
   fs::remove(path);
 }
 
+// A socket file bound under `path` and left behind, as a killed process leaves it.
+void leave_socket(const fs::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+  ::close(fd);
+}
+
+TEST_F(RaiseSocketTest, LeftoversOfEndedProcessesAreRemovedAndNothingElse) {
+  // A child that has ended but is not collected yet still has its /proc entry.
+  const pid_t zombie = ::fork();
+  ASSERT_GE(zombie, 0);
+  if (zombie == 0) ::_exit(0);
+  // Wait until it has ended, without collecting it.
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+
+  const fs::path dir = own_socket().parent_path();
+  const fs::path ended = platform::raise_socket_path(999999);
+  const fs::path zombie_socket = platform::raise_socket_path(zombie);
+  const fs::path running = platform::raise_socket_path(static_cast<int>(::getppid()));
+  const fs::path plain_file = platform::raise_socket_path(999998);
+  const fs::path link = platform::raise_socket_path(999997);
+  const fs::path odd_names[] = {dir / "keepwell-abc.sock", dir / "keepwell-0999999.sock",
+                                dir / "other-999996.sock"};
+  leave_socket(ended);
+  leave_socket(zombie_socket);
+  leave_socket(running);
+  std::ofstream(plain_file) << "x";
+  leave_socket(dir / "target.sock");
+  fs::create_symlink(dir / "target.sock", link);
+  for (const fs::path& p : odd_names) leave_socket(p);
+
+  EXPECT_EQ(platform::remove_stale_raise_sockets(), 2);
+  ::waitpid(zombie, nullptr, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ended)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(zombie_socket)));
+  // A running process keeps its socket; files that are no socket of ours stay.
+  for (const fs::path& kept : {running, plain_file, link, dir / "target.sock", odd_names[0],
+                               odd_names[1], odd_names[2]}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
+    fs::remove(kept);
+  }
+}
+
 // Two real processes of one test-only executable: the first shows a window and serves its
 // socket; the second finds it, brings it forward and ends with success without touching a file.
 class TwoProcessTest : public ::testing::Test {
@@ -292,6 +340,30 @@ TEST_F(TwoProcessTest, CopyWithoutAShownWindowIsNotTakenOver) {
   QByteArray b_out;
   EXPECT_TRUE(wait_for_output(b, b_out, "serving")) << b_out.toStdString();
   EXPECT_FALSE(b_out.contains("Existing Keepwell instance recovered"));
+}
+
+TEST_F(TwoProcessTest, KilledCopiesLeaveNoSocketsBehind) {
+  const fs::path runtime = platform::raise_socket_path(platform::current_pid()).parent_path();
+  auto ours = [&runtime] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(runtime)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("keepwell-") && name != platform::raise_socket_path(platform::current_pid()).filename()) {
+        names.insert(name);
+      }
+    }
+    return names;
+  };
+  for (int round = 0; round < 4; ++round) {
+    QProcess& p = start({"single-instance"}, test::work_dir() / ("run" + std::to_string(round)));
+    QByteArray out;
+    ASSERT_TRUE(wait_for_output(p, out, "serving")) << out.toStdString();
+    const std::string own = "keepwell-" + std::to_string(p.processId()) + ".sock";
+    EXPECT_EQ(ours(), std::set<std::string>{own}) << "round " << round;
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(ours(), std::set<std::string>{own}) << "a killed copy cannot remove its socket";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 namespace kw::test {
 
@@ -10,5 +11,7 @@ std::filesystem::path home_dir();
 std::filesystem::path work_dir();
 // The repository, for fixtures and shipped resources.
 std::filesystem::path source_dir();
+// An X display name (":<n>") that no X server on this machine serves.
+std::string unused_x_display();
 
 }  // namespace kw::test

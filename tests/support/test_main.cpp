@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "support/test_env.h"
 #include "ui/qml_engine.h"
@@ -55,6 +58,21 @@ std::filesystem::path temp_root() { return g_root; }
 std::filesystem::path home_dir() { return g_root / "home"; }
 std::filesystem::path work_dir() { return g_root / "work"; }
 std::filesystem::path source_dir() { return KW_SOURCE_DIR; }
+
+std::string unused_x_display() {
+  // Servers listen on /tmp/.X11-unix/X<n>, as a file or in the abstract namespace, and hold
+  // the lock file /tmp/.X<n>-lock.
+  std::ifstream unix_sockets("/proc/net/unix");
+  const std::string listed((std::istreambuf_iterator<char>(unix_sockets)), {});
+  for (int n = 5931;; ++n) {
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (!std::filesystem::exists(name) && !std::filesystem::exists(lock) &&
+        listed.find(name + "\n") == std::string::npos) {
+      return ":" + std::to_string(n);
+    }
+  }
+}
 
 }  // namespace kw::test
 

@@ -177,6 +177,8 @@ const PropertyCase kProperties[] = {
     {"record_signals", Kind::List, QVariantList{}},
     {"record_summary", Kind::Text, QStringLiteral("")},
     {"export_done", Kind::Flag, false},
+    {"export_error", Kind::Flag, false},
+    {"destroy_status", Kind::Text, QStringLiteral("")},
     {"removal_kinds", Kind::List, QVariantList{}},
     {"export_status", Kind::Text, QStringLiteral("")},
     {"remove_memory_count", Kind::Integer, 0},
@@ -753,7 +755,7 @@ TEST(RowRecords, EachRecordCarriesItsFieldsByNameAndType) {
        {{"assertion", T}, {"code", T}, {"score", T}, {"title", T}}},
       {"ArtifactRow", ui::ArtifactRow{}.to_variant(),
        {{"title", T}, {"type", T}, {"verified", B}}},
-      {"SignalRow", ui::SignalRow{}.to_variant(), {{"label", T}, {"strength", I}}},
+      {"SignalRow", ui::SignalRow{}.to_variant(), {{"label", T}, {"value", I}}},
       {"IntentRow", ui::IntentRow{}.to_variant(), {{"label", T}, {"active", B}}},
   };
   for (const RowCase& c : cases) {

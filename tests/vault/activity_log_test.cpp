@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,21 +80,50 @@ TEST_F(ActivityLogTest, AppendDoesNothingWhileLockedOrWithoutAVaultRecord) {
   EXPECT_FALSE(fs::exists(data() / kActivityFile));
 }
 
-TEST_F(ActivityLogTest, AnUnreadableLogIsReplacedByAOneEntryLog) {
-  for (const std::string garbage : {"garbage", "{\"salt\":\"\",\"nonce\":\"00\",\"ciphertext\":\"\"}"}) {
-    ASSERT_TRUE(write_file_atomic(data() / kActivityFile, garbage).ok());
-    ASSERT_TRUE(append_activity(ActivityAction::VaultUnlocked, "after garbage").ok());
+TEST_F(ActivityLogTest, AnUnreadableLogIsSetAsideAndANewLogStarts) {
+  std::vector<std::string> damaged;
+  auto set_aside = [] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(data())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("activity.enc.damaged-", 0) == 0) out.push_back(file_bytes(e.path()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto write_garbage = [&](const std::string& bytes) {
+    ASSERT_TRUE(write_file_atomic(data() / kActivityFile, bytes).ok());
+  };
+  auto seal_garbage = [&](const std::string& text) { seal(kActivityFile, text); };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"not an envelope", [&] { write_garbage("garbage"); }},
+      {"an envelope that does not open",
+       [&] { write_garbage("{\"salt\":\"\",\"nonce\":\"00\",\"ciphertext\":\"\"}"); }},
+      {"opens but is not a list", [&] { seal_garbage("{\"not\":\"a list\"}"); }},
+      {"opens but is not UTF-8", [&] { seal_garbage("[\"\xC0\"]"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    damaged.push_back(file_bytes(data() / kActivityFile));
+    std::sort(damaged.begin(), damaged.end());
+    records_.clear();
+    ASSERT_TRUE(append_activity(ActivityAction::VaultUnlocked, "after damage").ok());
     auto log = load_activity();
     ASSERT_TRUE(log.ok()) << log.error();
     ASSERT_EQ(log->size(), 1u);
-    EXPECT_EQ((*log)[0].detail, "after garbage");
+    EXPECT_EQ((*log)[0].detail, "after damage");
+    EXPECT_EQ(set_aside(), damaged) << "every damaged log kept, none overwritten";
+    auto warnings = records_at(log::Level::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, kActivityLogTarget);
+    EXPECT_EQ(warnings[0].message.rfind("Damaged activity.enc moved aside to ", 0), 0u)
+        << warnings[0].message;
   }
-  // Likewise a log that opens but is not a list of entries.
-  seal(kActivityFile, "{\"not\":\"a list\"}");
-  ASSERT_TRUE(append_activity(ActivityAction::VaultUnlocked, "after a map").ok());
-  auto log = load_activity();
-  ASSERT_TRUE(log.ok());
-  EXPECT_EQ(log->size(), 1u);
 }
 
 TEST_F(ActivityLogTest, ReadingAcceptsTheArrayFormAndRefusesBadEntries) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,6 +267,39 @@ TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndStopsAtTheFirstFailure) {
   auto log = load_activity();
   ASSERT_TRUE(log.ok());
   EXPECT_EQ(log->back().detail, "Deleted all 1 memories");
+}
+
+// Old copies of memories that interrupted writes left behind go with every bulk deletion,
+// whether it removes anything or not.
+TEST_F(ExportDeleteTest, BulkDeletionsLeaveNoTemporaryCopyBehind) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"delete all", [] { ASSERT_TRUE(delete_all_memory_files().ok()); }},
+      {"delete all while locked",
+       [this] {
+         lock();
+         ASSERT_TRUE(delete_all_memory_files().ok());
+         unlock();
+       }},
+      {"delete by kind", [] { ASSERT_TRUE(delete_memories_of_kind(MemoryKind::Evidence).ok()); }},
+      {"delete a kind that has no memories",
+       [] { ASSERT_TRUE(delete_memories_of_kind(MemoryKind::Connection).ok()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(save_memory(make_memory("kept", MemoryKind::Evidence, "2024")).ok());
+    const std::string copy = file_bytes(data() / "memories" / "kept.enc");
+    const std::vector<fs::path> stale = {
+        data() / "memories" / temp_file_name("kept.enc", "00000000000000aa"),
+        data() / temp_file_name("activity.enc", "00000000000000bb")};
+    for (const auto& p : stale) ASSERT_TRUE(write_file_atomic(p, copy).ok());
+    c.run();
+    for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(data() / "vault.json"));
+  }
 }
 
 TEST_F(ExportDeleteTest, DeletingOneMemoryNamesWhatWentWrong) {

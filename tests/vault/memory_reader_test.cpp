@@ -59,7 +59,8 @@ TEST(MemoryReader, EverythingElseIsLeftToTheFullReader) {
       {R"(["m","evidence","T",null,"c","u",[],"s"])", true},  // the array form
       {with_content(deep), true},                            // deep, but within the reader's limit
       {with_content("18446744073709551616"), true},           // an integer that only fits a double
-      {with_content(R"({"a":1,"a":2})"), false},
+      {with_content(R"({"a":1,"a":2})"), true},  // content keeps the last value of a key
+      {with_content(R"({"a":{"b":1,"b":2}})"), true},
       {with_content("1", R"(,"x":1,"x":2)"), false},
       {with_content("1", R"(,"title":"again")"), false},
       {with_content("1") + " x", false},

@@ -241,6 +241,52 @@ TEST_F(MemoryStoreTest, LockedVaultRefusesSaveAndLoadAndListsNothingQuietly) {
   EXPECT_EQ(list_memory_files().size(), 2u) << "the file names need no key";
 }
 
+TEST_F(MemoryStoreTest, IdsUpToTheFileNameLimitAreSavedAndReadBack) {
+  const std::string e_acute = "\xC3\xA9";
+  for (const std::string& id : {std::string(229, 'a'), std::string(234, 'b'), std::string(250, 'c'),
+                                std::string(251, 'd'), std::string(232, 'e') + e_acute + "ee"}) {
+    SCOPED_TRACE(id.size());
+    Memory m = make_memory(id, MemoryKind::Evidence, "2024-06-01");
+    Status saved = save_memory(m);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    m.title = "Edited";
+    ASSERT_TRUE(save_memory(m).ok()) << "replacing it too";
+    auto back = load_memory(id);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->title, "Edited");
+  }
+  EXPECT_EQ(list_memories().size(), 5u);
+  EXPECT_EQ(list_memory_files().size(), 5u) << "no temporary file left behind";
+  // One byte more and the memory's own file name is over the limit: a clear error.
+  Status too_long = save_memory(make_memory(std::string(252, 'f'), MemoryKind::Evidence, "2024"));
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_EQ(too_long.error().rfind("Write error: ", 0), 0u) << too_long.error();
+}
+
+TEST_F(MemoryStoreTest, ContentThatGivesAKeyTwiceKeepsTheLastValueAndTheRecordStaysStrict) {
+  seal("memories/obj.enc",
+       R"({"id":"obj","kind":"evidence","title":"T","content":{"a":1,"n":{"x":1,"x":[2]},"a":"last"},)"
+       R"("created_at":"c","updated_at":"2","tags":[],"source":"s"})");
+  seal("memories/arr.enc", R"(["arr","evidence","T",{"k":1,"k":2},"c","1",[],"s"])");
+  records_.clear();
+  auto listed = list_memories();
+  EXPECT_TRUE(records_at(log::Level::Warn).empty()) << "neither is skipped as corrupt";
+  ASSERT_EQ(ids_of(listed), (std::vector<std::string>{"obj", "arr"}));
+  EXPECT_EQ(listed[0].content, json::parse(R"({"a":"last","n":{"x":[2]}})"));
+  EXPECT_EQ(listed[1].content, json::parse(R"({"k":2})"));
+  ASSERT_TRUE(save_memory(listed[0]).ok());
+  EXPECT_NE(plaintext("memories/obj.enc").find(R"("content":{"a":"last","n":{"x":[2]}})"),
+            std::string::npos);
+
+  // A key of the memory itself given twice still makes it unreadable.
+  seal("memories/obj.enc",
+       R"({"id":"obj","kind":"evidence","title":"T","title":"U","content":{},"created_at":"c",)"
+       R"("updated_at":"2","tags":[],"source":"s"})");
+  auto twice = load_memory("obj");
+  ASSERT_FALSE(twice.ok());
+  EXPECT_NE(twice.error().find("duplicate field `title`"), std::string::npos) << twice.error();
+}
+
 TEST_F(MemoryStoreTest, MissingFileNamesItInTheError) {
   auto loaded = load_memory("absent");
   ASSERT_FALSE(loaded.ok());

@@ -2,10 +2,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "vault/profile.h"
+#include "identity/identity_support.h"
 #include "vault/stores_fixture.h"
 
 namespace kw::vault {
@@ -44,19 +47,30 @@ TEST_F(ProfileTest, DefaultIsSavedWhenNoProfileExistsAndTouchCountsUnlocks) {
   EXPECT_EQ(big->unlock_count, 18446744073709551615ull);
 }
 
-TEST_F(ProfileTest, ADamagedProfileIsReportedAndKeptNotReplaced) {
+// The damaged profile files of the data folder besides the live one.
+std::vector<fs::path> set_aside_profiles(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("profile.enc.damaged-", 0) == 0) out.push_back(e.path());
+  }
+  return out;
+}
+
+TEST_F(ProfileTest, ADamagedProfileIsSetAsideAndAFreshOneCountsAgain) {
   struct Case {
     std::string text;
     std::string error;  // start of load_profile's error
   };
   const std::string rest = R"("display_name":"Ana","device_label":"d","last_unlocked":"")";
-  for (const Case& c : std::vector<Case>{
-           {"{" + rest + ",\"unlock_count\":3}", "Profile deserialize error: missing field `theme`"},
-           {"{" + rest + ",\"theme\":\"dark\",\"unlock_count\":1.5}", "Profile deserialize error: "},
-           {"{" + rest + ",\"theme\":\"dark\",\"unlock_count\":-1}", "Profile deserialize error: "},
-           {"{" + rest + ",\"theme\":\"dark\",\"theme\":\"x\",\"unlock_count\":1}", "Profile deserialize error: "},
-           {"\xFF", "Invalid UTF-8 in profile"},
-       }) {
+  const std::vector<Case> cases = {
+      {"{" + rest + ",\"unlock_count\":3}", "Profile deserialize error: missing field `theme`"},
+      {"{" + rest + ",\"theme\":\"dark\",\"unlock_count\":1.5}", "Profile deserialize error: "},
+      {"{" + rest + ",\"theme\":\"dark\",\"unlock_count\":-1}", "Profile deserialize error: "},
+      {"{" + rest + ",\"theme\":\"dark\",\"theme\":\"x\",\"unlock_count\":1}", "Profile deserialize error: "},
+      {"\xFF", "Invalid UTF-8 in profile"},
+  };
+  std::set<std::string> kept;  // every damaged file's bytes, each set aside once
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     seal(kProfileFile, c.text);
     const std::string on_disk = file_bytes(data() / kProfileFile);
@@ -64,23 +78,63 @@ TEST_F(ProfileTest, ADamagedProfileIsReportedAndKeptNotReplaced) {
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().rfind(c.error, 0), 0u) << loaded.error();
 
-    auto fallback = load_profile_or_default();
-    ASSERT_FALSE(fallback.ok());
-    EXPECT_EQ(fallback.error(), loaded.error());
-    EXPECT_FALSE(touch_profile_unlock().ok());
-    EXPECT_EQ(file_bytes(data() / kProfileFile), on_disk) << "the owner's profile stays on disk";
+    records_.clear();
+    auto fresh = load_profile_or_default();
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    EXPECT_EQ(fresh->display_name, "Vault Owner");
+    EXPECT_EQ(fresh->unlock_count, 0u);
+    kept.insert(on_disk);
+    std::set<std::string> aside;
+    for (const auto& p : set_aside_profiles(data())) aside.insert(file_bytes(p));
+    EXPECT_EQ(aside, kept) << "each damaged profile kept, none overwritten";
+
+    auto warnings = records_at(log::Level::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, kProfileLogTarget);
+    EXPECT_EQ(warnings[0].message.rfind("Damaged profile.enc moved aside to " + data().string() +
+                                            "/profile.enc.damaged-",
+                                        0),
+              0u)
+        << warnings[0].message;
+    EXPECT_NE(warnings[0].message.find(loaded.error()), std::string::npos);
+
+    // The store works again: every touch counts.
+    ASSERT_TRUE(touch_profile_unlock().ok());
+    ASSERT_TRUE(touch_profile_unlock().ok());
+    EXPECT_EQ(load_profile()->unlock_count, 2u);
+  }
+  for (const auto& p : set_aside_profiles(data())) {
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
   }
 
-  // Garbage that is no envelope, and a folder in the file's place, are kept too.
+  // Garbage that is no envelope, and a folder in the file's place, go aside too.
   ASSERT_TRUE(write_file_atomic(data() / kProfileFile, "garbage").ok());
-  auto garbage = load_profile_or_default();
-  ASSERT_FALSE(garbage.ok());
-  EXPECT_EQ(garbage.error().rfind("Invalid envelope profile.enc: ", 0), 0u) << garbage.error();
-  EXPECT_EQ(file_bytes(data() / kProfileFile), "garbage");
+  ASSERT_TRUE(touch_profile_unlock().ok());
+  EXPECT_EQ(load_profile()->unlock_count, 1u);
   fs::remove(data() / kProfileFile);
   fs::create_directories(data() / kProfileFile / "inner");
-  EXPECT_FALSE(load_profile_or_default().ok());
-  EXPECT_TRUE(fs::is_directory(data() / kProfileFile / "inner"));
+  ASSERT_TRUE(touch_profile_unlock().ok());
+  EXPECT_EQ(load_profile()->unlock_count, 1u);
+  EXPECT_EQ(set_aside_profiles(data()).size(), cases.size() + 2);
+}
+
+TEST_F(ProfileTest, ADamagedProfileThatCannotBeMovedAsideStaysWhereItIs) {
+  seal(kProfileFile, "not a profile");
+  const std::string on_disk = file_bytes(data() / kProfileFile);
+  auto fallback = [&] {
+    test::Unremovable guard(data());
+    if (!guard.active()) return Result<OwnerProfile>(err("<no guard>"));
+    return load_profile_or_default();
+  }();
+  if (fallback.ok() || fallback.error() == "<no guard>") {
+    ASSERT_FALSE(fallback.ok()) << "replaced although it could not be moved aside";
+    GTEST_SKIP() << "cannot make a folder unchangeable here";
+  }
+  EXPECT_EQ(fallback.error().rfind("Profile deserialize error: ", 0), 0u) << fallback.error();
+  EXPECT_TRUE(set_aside_profiles(data()).empty());
+  EXPECT_EQ(file_bytes(data() / kProfileFile), on_disk);
+  EXPECT_TRUE(records_at(log::Level::Warn).empty());
 }
 
 TEST_F(ProfileTest, LockedVaultReadsAndWritesNothing) {

@@ -2,11 +2,25 @@ import QtQuick
 
 // The score list of a snapshot: per row the caption and its percentage on one line, and under
 // it a 6 high track with a gold fill of `value` percent of its width. A value outside 0 to 100
-// draws an empty track (its percentage is still shown as it is).
+// draws an empty track (its percentage is still shown as it is). `extra_height` is shared
+// equally by the rows and goes to their caption lines; the bars keep their 6.
 Rectangle {
     id: view
 
     property var rows: []
+    property real extra_height: 0
+    // The height without the extra: the rows' own heights and the gaps.
+    property real natural_height: 0
+    readonly property real row_extra: repeater.count > 0 ? extra_height / repeater.count : 0
+
+    function update_natural_height() {
+        let h = Math.max(0, repeater.count - 1) * column.spacing
+        for (let i = 0; i < repeater.count; ++i) {
+            const row = repeater.itemAt(i)
+            if (row) h += row.natural_height
+        }
+        natural_height = h
+    }
 
     // Width of the fill for a percent value on a track `track_width` wide.
     function fill_width(value, track_width) {
@@ -26,13 +40,20 @@ Rectangle {
         spacing: 10
 
         Repeater {
+            id: repeater
             model: view.rows
+            onItemAdded: view.update_natural_height()
+            onItemRemoved: view.update_natural_height()
             delegate: Item {
                 id: score_row
 
                 required property var modelData
                 required property int index
                 readonly property var value: modelData.value ?? 0
+
+                readonly property real natural_height:
+                    Math.max(caption.implicitHeight, percent.implicitHeight) + 4 + 6
+                onNatural_heightChanged: view.update_natural_height()
 
                 objectName: "score_row"
                 width: view.width
@@ -41,7 +62,7 @@ Rectangle {
                 Item {
                     id: caption_line
                     width: score_row.width
-                    height: Math.max(caption.implicitHeight, percent.implicitHeight)
+                    height: Math.max(caption.implicitHeight, percent.implicitHeight) + view.row_extra
 
                     Text {
                         id: caption
@@ -49,6 +70,7 @@ Rectangle {
                         width: Math.max(0, caption_line.width - percent.implicitWidth)
                         height: caption_line.height
                         verticalAlignment: Text.AlignTop
+                        elide: Text.ElideRight
                         text: String(score_row.modelData.label ?? "")
                         textFormat: Text.PlainText
                         font.pixelSize: 12

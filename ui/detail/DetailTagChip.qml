@@ -1,7 +1,8 @@
 import QtQuick
 
 // One tag of the open memory: a 22 high chip with the tag in gold, 8 from its left edge. The
-// text is neither elided nor clipped; the chip's width is given by its row.
+// chip's width is given by its row; a tag longer than its chip is elided at its end, so it never
+// runs into the next chip.
 Rectangle {
     id: chip
 
@@ -18,8 +19,11 @@ Rectangle {
     Accessible.name: text
 
     Text {
+        objectName: "tag_chip_text"
         x: 8
+        width: Math.max(0, chip.width - 16)
         height: 22
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
         text: chip.text
         textFormat: Text.PlainText

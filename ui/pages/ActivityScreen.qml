@@ -1,10 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 
-// Activity log page (page id "activity").
-// Stand-in until the page's own screen replaces this file: it declares the page's
-// whole interface and shows its title. The window's slot links the properties one
-// way (both ways: none)
-// and answers or forwards the callbacks.
+// The activity log page (page id "activity"): the header with the entry count and, while the
+// log has entries, the clear action (one click, no confirmation); then either the empty card
+// or the table: a fixed strip of column headings over a list that creates only the rows in
+// sight. The page keeps no state: everything follows its properties.
 Item {
     id: page
 
@@ -25,17 +25,55 @@ Item {
 
     signal clear_log()
 
+    readonly property int row_count: rows ? rows.length : 0
+
     width: content_width
     height: available_height
 
-    Text {
-        objectName: "page_title_text"
-        x: 0; y: 18; width: page.width
-        text: page.title
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        font.pixelSize: 28
-        font.weight: 800
-        color: "#F0C040"
+    PageHeader {
+        id: header
+        objectName: "activity_header"
+        x: 0
+        y: 18
+        width: page.content_width
+        height: 73
+        title: page.title + " (" + page.entry_count + ")"
+        body: page.hint
+        action_label: page.has_entries ? page.clear_label : ""
+        onAction: page.clear_log()
+    }
+
+    Loader {
+        objectName: "activity_empty_slot"
+        x: 0
+        y: header.y + header.height + 16
+        width: page.content_width
+        active: page.row_count === 0
+        visible: active
+        sourceComponent: StatCard {
+            objectName: "activity_empty_card"
+            icon: "📋"
+            title: ""
+            body: page.empty_text
+        }
+    }
+
+    Loader {
+        objectName: "activity_table_slot"
+        x: 0
+        y: header.y + header.height + 16
+        width: page.content_width
+        height: Math.max(32 + 50, page.available_height - 16 - y)
+        active: page.row_count > 0
+        visible: active
+        sourceComponent: ActivityTable {
+            objectName: "activity_table"
+            rows: page.rows
+            col_time: page.col_time
+            col_source: page.col_source
+            col_outcome: page.col_outcome
+            col_device: page.col_device
+            col_reference: page.col_reference
+        }
     }
 }

@@ -109,17 +109,19 @@ Item {
                 font.pixelSize: 11
                 color: "#7A8A9F"
             }
+            // The lock box is 58 wide; a label that needs more (with 5 px on each side) widens
+            // it to the left, so the label is never cut.
             Item {
                 id: lockBox
-                x: header.width - 14 - 58
-                width: 58
+                x: header.width - 14 - width
+                width: Math.max(58, Math.ceil(lockButton.implicitWidth - 32 + 10))
                 height: 52
                 ActionButton {
                     id: lockButton
                     objectName: "lock_button"
                     x: 0
                     y: 5
-                    width: 58
+                    width: lockBox.width
                     height: 44
                     text: page.lock_label
                     onClicked: page.lock_vault()
@@ -377,11 +379,15 @@ Item {
                             border.width: index === page.recent_count - 1 ? 0 : 1
                             border.color: "#2A3A4F"
 
+                            // The content band: 28 high from 8 below the row's top, or as high
+                            // as the title and meta lines need when the font makes them taller.
+                            readonly property real band_height: Math.max(28, recentTitle.implicitHeight + 1
+                                                                             + recentMeta.implicitHeight)
                             PlainLabel {
                                 id: recentIcon
                                 x: 0
                                 y: 8
-                                height: 28
+                                height: recentRow.band_height
                                 verticalAlignment: Text.AlignVCenter
                                 text: recentRow.modelData.icon !== undefined ? recentRow.modelData.icon : ""
                                 font.pixelSize: 18
@@ -391,7 +397,7 @@ Item {
                                 x: recentIcon.implicitWidth + 10
                                 y: 8
                                 width: Math.max(0, recentRow.width - x)
-                                height: 28
+                                height: recentRow.band_height
                                 PlainLabel {
                                     id: recentTitle
                                     objectName: "recent_row_title"
@@ -405,6 +411,7 @@ Item {
                                     color: "#E8EDF3"
                                 }
                                 PlainLabel {
+                                    id: recentMeta
                                     objectName: "recent_row_meta"
                                     y: recentTitle.implicitHeight + 1
                                     width: parent.width

@@ -1,10 +1,7 @@
 import QtQuick
 
-// Evidence page (page id "evidence").
-// Stand-in until the page's own screen replaces this file: it declares the page's
-// whole interface and shows its title. The window's slot links the properties one
-// way (both ways: none)
-// and answers or forwards the callbacks.
+// The evidence page: the header and one panel holding the fixed empty-state card. The card's
+// texts are the same in every language; only the header follows the chosen language.
 Item {
     id: page
 
@@ -13,17 +10,45 @@ Item {
     property real available_height
     property real content_width
 
+    implicitWidth: content_width
+    implicitHeight: available_height
     width: content_width
     height: available_height
 
-    Text {
-        objectName: "page_title_text"
-        x: 0; y: 18; width: page.width
-        text: page.page_title
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        font.pixelSize: 28
-        font.weight: 800
-        color: "#F0C040"
+    PageHeader {
+        id: header
+        objectName: "evidence_header"
+        x: 0
+        y: 18
+        width: page.content_width
+        height: implicitHeight
+        title: page.page_title
+        body: page.page_body
+        action_label: ""
+    }
+
+    // The panel takes all the height the header, the spacing and the paddings leave.
+    Rectangle {
+        id: panel
+        objectName: "evidence_panel"
+        x: 0
+        y: header.y + header.height + 16
+        width: page.content_width
+        height: Math.max(0, page.available_height - 18 - y)
+        color: "#111827"
+        border.width: 1
+        border.color: "#2A3A4F"
+        radius: 8
+
+        StatCard {
+            objectName: "evidence_empty_card"
+            x: 20
+            y: 20
+            width: page.content_width - 40
+            height: Math.max(0, panel.height - 40)
+            icon: "📎"
+            title: "No evidence yet"
+            body: "Evidence you attach to memories will appear here."
+        }
     }
 }

@@ -144,13 +144,15 @@ Item {
 
                         readonly property real half: (width - 10) / 2
 
-                        // First row
+                        // First row: the title and, under it, the description on the left;
+                        // the kind chips (two rows) on the right.
                         Item {
                             id: row1
                             x: 0
                             y: 0
                             width: form.width
-                            height: Math.max(titleColumn.height, kindColumn.height)
+                            height: Math.max(titleColumn.height + 10 + descriptionColumn.height,
+                                             kindColumn.height)
 
                             Item {
                                 id: titleColumn
@@ -179,7 +181,7 @@ Item {
                                 id: kindColumn
                                 x: form.half + 10
                                 width: form.half
-                                height: kindCaption.implicitHeight + 4 + 28
+                                height: kindCaption.implicitHeight + 4 + kindChips.height
                                 PlainLabel {
                                     id: kindCaption
                                     objectName: "kind_caption"
@@ -189,14 +191,16 @@ Item {
                                     font.weight: 600
                                     color: "#7A8A9F"
                                 }
-                                // Six chips filling the column, 6 apart: each gets its
-                                // preferred width and an equal share of what is left over.
+                                // Six chips in two rows of three (six whole captions do not fit
+                                // the column's width in one row), 6 apart both ways; in each row
+                                // a chip gets its preferred width and an equal share of what is
+                                // left over, so the rows fill the column.
                                 Item {
                                     id: kindChips
                                     objectName: "kind_chips"
                                     y: kindCaption.implicitHeight + 4
                                     width: parent.width
-                                    height: 28
+                                    height: 28 + 6 + 28
 
                                     readonly property var kinds: ["achievement", "evidence", "reflection",
                                                                   "aspiration", "snapshot", "connection"]
@@ -210,9 +214,15 @@ Item {
                                     readonly property var preferred: [m0.advanceWidth + 20, m1.advanceWidth + 20,
                                                                       m2.advanceWidth + 20, m3.advanceWidth + 20,
                                                                       m4.advanceWidth + 20, m5.advanceWidth + 20]
-                                    readonly property real share: (width - 30 - preferred[0] - preferred[1]
-                                                                   - preferred[2] - preferred[3]
-                                                                   - preferred[4] - preferred[5]) / 6
+                                    readonly property var share: [
+                                        (width - 12 - preferred[0] - preferred[1] - preferred[2]) / 3,
+                                        (width - 12 - preferred[3] - preferred[4] - preferred[5]) / 3]
+                                    function chip_x(index) {
+                                        let x = 0
+                                        for (let i = index - index % 3; i < index; ++i)
+                                            x += Math.max(0, preferred[i] + share[Math.floor(i / 3)]) + 6
+                                        return x
+                                    }
                                     TextMetrics { id: m0; font.pixelSize: 12; font.weight: 600; text: kindChips.captions[0] }
                                     TextMetrics { id: m1; font.pixelSize: 12; font.weight: 600; text: kindChips.captions[1] }
                                     TextMetrics { id: m2; font.pixelSize: 12; font.weight: 600; text: kindChips.captions[2] }
@@ -220,31 +230,33 @@ Item {
                                     TextMetrics { id: m4; font.pixelSize: 12; font.weight: 600; text: kindChips.captions[4] }
                                     TextMetrics { id: m5; font.pixelSize: 12; font.weight: 600; text: kindChips.captions[5] }
 
-                                    Row {
-                                        spacing: 6
-                                        Repeater {
-                                            id: kindRepeater
-                                            model: 6
-                                            delegate: KindOptionChip {
-                                                required property int index
-                                                objectName: "kind_chip_" + kindChips.kinds[index]
-                                                width: Math.max(0, kindChips.preferred[index] + kindChips.share)
-                                                text: kindChips.captions[index]
-                                                active: page.form_kind === kindChips.kinds[index]
-                                                onClicked: page.form_kind = kindChips.kinds[index]
-                                            }
+                                    Repeater {
+                                        id: kindRepeater
+                                        model: 6
+                                        delegate: KindOptionChip {
+                                            required property int index
+                                            objectName: "kind_chip_" + kindChips.kinds[index]
+                                            x: kindChips.chip_x(index)
+                                            y: index < 3 ? 0 : 28 + 6
+                                            width: Math.max(0, kindChips.preferred[index]
+                                                               + kindChips.share[Math.floor(index / 3)])
+                                            text: kindChips.captions[index]
+                                            active: page.form_kind === kindChips.kinds[index]
+                                            onClicked: page.form_kind = kindChips.kinds[index]
                                         }
                                     }
                                 }
                             }
                         }
 
-                        // Description, full width
+                        // Description, under the title in the first row's left column: the
+                        // kind chips need two rows beside the title, and the description takes
+                        // the room under it so that the form is no taller.
                         Item {
                             id: descriptionColumn
                             x: 0
-                            y: row1.height + 10
-                            width: form.width
+                            y: titleColumn.height + 10
+                            width: form.half
                             height: descriptionCaption.implicitHeight + 4 + descriptionInput.height
                             PlainLabel {
                                 id: descriptionCaption
@@ -268,7 +280,7 @@ Item {
                         Item {
                             id: row3
                             x: 0
-                            y: descriptionColumn.y + descriptionColumn.height + 10
+                            y: row1.height + 10
                             width: form.width
                             height: Math.max(tagsColumn.height, sourceColumn.height)
 

@@ -12,6 +12,10 @@ Rectangle {
     property string accessible_label
     readonly property alias input: input
 
+    // Shows the start of the text (a text set from outside leaves the cursor, and so the view,
+    // at its end).
+    function show_start() { input.cursorPosition = 0 }
+
     height: 34
     color: "#0D1320"
     radius: 6
@@ -32,10 +36,12 @@ Rectangle {
         selectionColor: "#C9A84C"
         selectedTextColor: "#0A0F18"
         selectByMouse: true
+        activeFocusOnTab: true
         readOnly: false
         enabled: true
         cursorDelegate: Rectangle { width: 1; color: "#E8EDF3"; visible: input.cursorVisible }
         Accessible.role: Accessible.EditableText
         Accessible.name: box.accessible_label
+        onTextChanged: if (!activeFocus) cursorPosition = 0
     }
 }

@@ -7,7 +7,11 @@ import QtQuick.Controls
 // way) and reports clicks only: the backdrop and "×" raise `close_clicked`, the buttons
 // `save_clicked`, `delete_clicked` and `confirm_delete_clicked`. The four edit texts are the
 // inputs' own texts.
-Item {
+//
+// The overlay is a focus scope that takes the keyboard as well as the mouse: `take_focus` (the
+// window calls it when the overlay opens) moves focus into it, and a key its own elements leave
+// unused stops here, so none reaches the window beneath it.
+FocusScope {
     id: overlay
 
     property string detail_icon
@@ -44,6 +48,20 @@ Item {
 
     width: 1240
     height: 820
+
+    // Tab and Backtab go on to the window, which moves focus along the tab stops; the regions
+    // beneath are disabled while the overlay is open, so only the overlay's own are left.
+    Keys.onPressed: (event) => {
+        event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+    }
+    Keys.onReleased: (event) => { event.accepted = true }
+
+    // Focus on the overlay itself (no input yet, so typing changes nothing); Tab leads to its
+    // inputs and buttons. The inputs show the start of their texts.
+    function take_focus() {
+        for (const box of [title_box, description_box, tags_box, source_box]) box.show_start()
+        overlay.forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     // Backdrop: black at alpha 0xC0; a click outside the frame closes the overlay.
     Rectangle {
@@ -174,10 +192,34 @@ Item {
 
             Column {
                 id: card_column
-                readonly property real natural_height: content_card.natural_height + 16
-                    + metadata_card.natural_height + 16 + edit_card.natural_height + 20
+                // The cards' heights without the shared room: the bodies that can take a share
+                // report theirs, the metadata card never takes one, and the edit card's is summed
+                // from its parts.
+                readonly property bool content_takes_share: overlay.detail_view === "json"
+                    || (overlay.detail_view === "snapshot" && overlay.detail_scores.length > 0)
+                readonly property real content_base: {
+                    if (overlay.detail_view === "json" && json_slot.item)
+                        return 40 + content_heading.height + 8 + json_slot.item.natural_height
+                    if (overlay.detail_view === "snapshot" && snapshot_slot.item)
+                        return 40 + content_heading.height + 8 + snapshot_slot.item.natural_height
+                    return content_card.natural_height
+                }
+                readonly property real edit_base: 40 + edit_heading.height + 8
+                    + title_label.implicitHeight + 4 + 34 + 16
+                    + description_label.implicitHeight + 4 + 80 + 16
+                    + Math.max(tags_label.implicitHeight, source_label.implicitHeight) + 4 + 34 + 16
+                    + 44 + (status_slot.item ? 16 + status_slot.item.height : 0)
+                readonly property real natural_height: content_base + 16 + metadata_card.natural_height
+                    + 16 + edit_base + 20
+                // Room the cards leave in the view: all of it to the edit card, or half of it
+                // while the content body can take a share (the JSON box, the score list).
+                readonly property real spare: Math.max(0, scroll.height - natural_height)
+                readonly property real content_extra: content_takes_share ? spare / 2 : 0
+                // The edit card's share goes in thirds to the labels of the title, the
+                // description and the tags and source row, so the inputs sit lower under them.
+                readonly property real label_extra: (spare - content_extra) / 3
+
                 width: 640
-                // At least as high as the view; the Edit Memory card takes what is left over.
                 height: Math.max(scroll.height, natural_height)
                 spacing: 16
                 bottomPadding: 20
@@ -186,6 +228,7 @@ Item {
                     id: content_card
                     objectName: "detail_content_card"
                     Loader {
+                        id: content_heading
                         objectName: "detail_content_heading"
                         sourceComponent: DetailHeading { text: "Content" }
                     }
@@ -195,11 +238,13 @@ Item {
                         spacing: 12
 
                         Loader {
+                            id: snapshot_slot
                             objectName: "detail_snapshot_slot"
                             active: overlay.detail_view === "snapshot"; visible: active
                             sourceComponent: DetailSnapshotBody {
                                 detail_scores: overlay.detail_scores
                                 detail_fields: overlay.detail_fields
+                                extra_height: card_column.content_extra
                             }
                         }
                         Loader {
@@ -230,9 +275,13 @@ Item {
                             sourceComponent: DetailTextBody { detail_text: overlay.detail_text }
                         }
                         Loader {
+                            id: json_slot
                             objectName: "detail_json_slot"
                             active: overlay.detail_view === "json"; visible: active
-                            sourceComponent: DetailJsonBody { detail_json: overlay.detail_json }
+                            sourceComponent: DetailJsonBody {
+                                detail_json: overlay.detail_json
+                                extra_height: card_column.content_extra
+                            }
                         }
                     }
                 }
@@ -262,10 +311,8 @@ Item {
                 DetailCard {
                     id: edit_card
                     objectName: "detail_edit_card"
-                    height: Math.max(natural_height,
-                                     card_column.height - card_column.bottomPadding - 2 * 16
-                                     - content_card.height - metadata_card.height)
                     Loader {
+                        id: edit_heading
                         objectName: "detail_edit_heading"
                         sourceComponent: DetailHeading { text: "Edit Memory" }
                     }
@@ -276,7 +323,11 @@ Item {
 
                         Column {
                             spacing: 4
-                            DetailFieldLabel { width: 600; text: "Title" }
+                            DetailFieldLabel {
+                                id: title_label
+                                width: 600; extra_height: card_column.label_extra
+                                text: "Title"
+                            }
                             DetailEditBox {
                                 id: title_box
                                 objectName: "edit_title_box"
@@ -286,7 +337,11 @@ Item {
                         }
                         Column {
                             spacing: 4
-                            DetailFieldLabel { width: 600; text: "Description" }
+                            DetailFieldLabel {
+                                id: description_label
+                                width: 600; extra_height: card_column.label_extra
+                                text: "Description"
+                            }
                             DetailEditBox {
                                 id: description_box
                                 objectName: "edit_description_box"
@@ -299,7 +354,11 @@ Item {
                             spacing: 12
                             Column {
                                 spacing: 4
-                                DetailFieldLabel { width: 294; text: "Tags" }
+                                DetailFieldLabel {
+                                    id: tags_label
+                                    width: 294; extra_height: card_column.label_extra
+                                    text: "Tags"
+                                }
                                 DetailEditBox {
                                     id: tags_box
                                     objectName: "edit_tags_box"
@@ -309,7 +368,11 @@ Item {
                             }
                             Column {
                                 spacing: 4
-                                DetailFieldLabel { width: 294; text: "Source" }
+                                DetailFieldLabel {
+                                    id: source_label
+                                    width: 294; extra_height: card_column.label_extra
+                                    text: "Source"
+                                }
                                 DetailEditBox {
                                     id: source_box
                                     objectName: "edit_source_box"
@@ -354,6 +417,7 @@ Item {
                             }
                         }
                         Loader {
+                            id: status_slot
                             objectName: "detail_status_slot"
                             active: overlay.detail_status_visible; visible: active
                             sourceComponent: Text {

@@ -27,30 +27,35 @@ Item {
     height: needs_vault ? 304 : 260
 
     // Inner column: padding 28, spacing 14, six cells. Every cell starts at its natural height;
-    // height left over is shared equally, a shortfall is taken from the inputs and the button
-    // (the texts keep their natural heights).
+    // height left over is shared equally. A shortfall is taken first from the rows that are
+    // hidden (they keep their place but may give up their height), then from the inputs and the
+    // button that are shown, each no lower than 20; the texts keep their natural heights.
     readonly property var cell_heights: {
         const natural = [title_text.implicitHeight, detail_text.implicitHeight,
                          passphrase_field.implicitHeight, confirm_field.implicitHeight,
                          primary_button.implicitHeight, message_text.implicitHeight]
-        const minimum = [natural[0], natural[1], 20, 20, 20, natural[5]]
+        const shown = [true, true, show_passphrase, needs_vault, show_primary_action, true]
         const avail = height - 2 * 28 - 5 * 14
         let sizes = natural.slice()
         let diff = avail - natural.reduce((a, b) => a + b, 0)
         if (diff >= 0) {
             return sizes.map(h => h + diff / sizes.length)
         }
-        // Shrink the cells that can, equally, each no lower than its minimum.
-        for (let round = 0; round < 6 && diff < -0.001; ++round) {
-            const open = sizes.map((h, i) => h > minimum[i] + 0.001 ? i : -1).filter(i => i >= 0)
-            if (open.length === 0) break
-            const share = diff / open.length
-            for (const i of open) {
-                const next = Math.max(minimum[i], sizes[i] + share)
-                diff -= next - sizes[i]
-                sizes[i] = next
+        // Shrinks the cells that can, equally, each no lower than its minimum.
+        function shrink(minimum) {
+            for (let round = 0; round < 6 && diff < -0.001; ++round) {
+                const open = sizes.map((h, i) => h > minimum[i] + 0.001 ? i : -1).filter(i => i >= 0)
+                if (open.length === 0) break
+                const share = diff / open.length
+                for (const i of open) {
+                    const next = Math.max(minimum[i], sizes[i] + share)
+                    diff -= next - sizes[i]
+                    sizes[i] = next
+                }
             }
         }
+        shrink(natural.map((h, i) => i >= 2 && i <= 4 && !shown[i] ? 0 : h))
+        shrink(natural.map((h, i) => i >= 2 && i <= 4 ? (shown[i] ? 20 : 0) : h))
         return sizes
     }
     function cell_y(index) {

@@ -17,12 +17,14 @@
 #include "i18n/locale_change.h"
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/exchange_packages.h"
+#include "ui/app_shell/feedback_screen.h"
 #include "ui/app_shell/guided_tour.h"
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/memories_screen.h"
 #include "ui/app_shell/memory_delete.h"
 #include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/memory_rows.h"
+#include "ui/app_shell/record_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
 #include "ui/app_shell/sharing_rows.h"
@@ -646,12 +648,17 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "navigate", [context](const AppShell& s, const Args& a) {
     on_navigate(s, context, text_arg(a));
   });
+  connect(shell, "submit_feedback",
+          [](const AppShell& s, const Args&) { on_submit_feedback(s, system_clock()); });
   connect(shell, "filter_memories",
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
   // While the tour shows its sample rows, the inbox's handlers have no real item on screen:
   // they must not touch the inbox folder.
+  connect(shell, "select_inbox_item", [](const AppShell& s, const Args& a) {
+    if (!tour_running(s)) on_select_inbox_item(s, int_arg(a));
+  });
   connect(shell, "accept_inbox_item", [](const AppShell& s, const Args& a) {
     if (!tour_running(s)) on_accept_inbox_item(s, text_arg(a));
   });
@@ -661,9 +668,16 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) {
     if (!tour_running(s)) on_accept_all_inbox(s);
   });
+  connect(shell, "compose_source_selected",
+          [](const AppShell& s, const Args& a) { on_compose_source_selected(s, text_arg(a)); });
+  connect(shell, "send_message", [](const AppShell& s, const Args&) { on_send_message(s); });
   connect(shell, "change_locale", [context, controller](const AppShell& s, const Args& a) {
     i18n::on_change_locale(s, context, controller, text_arg(a));
   });
+  connect(shell, "reflect", [](const AppShell& s, const Args&) { on_reflect(s); });
+  connect(shell, "update_intent", [](const AppShell& s, const Args&) { on_update_intent(s); });
+  connect(shell, "open_artifact",
+          [](const AppShell& s, const Args& a) { on_open_artifact(s, int_arg(a)); });
   connect(shell, "export_memories", [](const AppShell& s, const Args&) { on_export_memories(s); });
   connect(shell, "delete_kind", [](const AppShell& s, const Args& a) { on_delete_kind(s, int_arg(a)); });
   connect(shell, "delete_all_memories",

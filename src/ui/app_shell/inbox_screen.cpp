@@ -1,16 +1,14 @@
 #include "ui/app_shell/inbox_screen.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
-#include "common/file_id.h"
-#include "common/files.h"
-#include "common/strict_json.h"
 #include "decision/fault.h"
+#include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/refresh.h"
+#include "ui/app_shell/shell_helpers.h"
 #include "vault/activity_log.h"
 #include "vault/inbox.h"
 
@@ -31,7 +29,156 @@ std::string quote_json(const std::string& text) {
   return json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Compact JSON text for showing: a text that is not UTF-8 shows replacement characters instead
+// of failing.
+std::string shown_json(const json& value) {
+  return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+// The member's text, or "" when it is missing or not a text.
+std::string text_member(const json& object, std::string_view key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The text elements of a list, in order; other elements are skipped.
+std::vector<std::string> text_elements(const json& list) {
+  std::vector<std::string> texts;
+  for (const json& element : list) {
+    if (element.is_string()) texts.push_back(element.get<std::string>());
+  }
+  return texts;
+}
+
+// A narrative longer than this many bytes is cut (on a character boundary) and marked "...".
+constexpr std::size_t kNarrativeBytes = 200;
+
+void category_lines(const json& categories, std::vector<std::string>& lines) {
+  for (const json& category : categories) {
+    if (!category.is_object()) continue;
+    auto label = category.find("label");
+    lines.push_back("\n" + (label != category.end() && label->is_string() ? label->get<std::string>()
+                                                                          : std::string("Category")) +
+                    ":");
+    auto items = category.find("items");
+    if (items == category.end() || !items->is_array()) continue;
+    for (const std::string& item : text_elements(*items)) lines.push_back("  \u2022 " + item);
+  }
+}
+
+void course_lines(const json& courses, std::vector<std::string>& lines) {
+  lines.push_back("\n" + std::to_string(courses.size()) + " courses evaluated:");
+  for (const json& course : courses) {
+    if (!course.is_object()) continue;
+    lines.push_back("\n  " + text_member(course, "course_code") + " \u2014 " +
+                    text_member(course, "course_title"));
+    lines.push_back("  Strength: " + text_member(course, "strength"));
+    const std::string why = text_member(course, "why");
+    if (!why.empty()) lines.push_back("  " + why);
+  }
+}
+
+void assertion_lines(const json& assertions, std::vector<std::string>& lines) {
+  std::vector<const json*> narrated;
+  for (const json& assertion : assertions) {
+    if (assertion.is_object() && !text_member(assertion, "text").empty()) narrated.push_back(&assertion);
+  }
+  if (narrated.empty()) return;
+  lines.push_back("\n" + std::to_string(narrated.size()) + " assertion(s) with narrative:");
+  for (const json* assertion : narrated) {
+    std::string text = text_member(*assertion, "text");
+    if (text.size() > kNarrativeBytes) text = utf8_prefix(text, kNarrativeBytes) + "...";
+    lines.push_back("\n  " + text_member(*assertion, "course_code") + " \u2014 " + text);
+  }
+}
+
+// Entries that have their own section, or are never shown.
+bool has_own_section(std::string_view key) {
+  return key == "org_id" || key == "courses" || key == "assertions" || key == "visage_ref" ||
+         key == "categories" || key == "cip_codes";
+}
+
+std::string entry_value(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_array()) return join_texts(text_elements(value), ", ");
+  return shown_json(value);
+}
+
+std::string object_content_text(const json& content) {
+  std::vector<std::string> lines;
+  if (auto it = content.find("org_id"); it != content.end() && it->is_string()) {
+    lines.push_back("Organization: " + it->get<std::string>());
+  }
+  if (auto it = content.find("categories"); it != content.end() && it->is_array()) {
+    category_lines(*it, lines);
+  }
+  if (auto it = content.find("cip_codes"); it != content.end() && it->is_array()) {
+    const std::vector<std::string> codes = text_elements(*it);
+    if (!codes.empty()) lines.push_back("\nCIP Codes: " + join_texts(codes, ", "));
+  }
+  if (auto it = content.find("courses"); it != content.end() && it->is_array()) {
+    course_lines(*it, lines);
+  }
+  if (auto it = content.find("assertions"); it != content.end() && it->is_array()) {
+    assertion_lines(*it, lines);
+  }
+  // Object keys iterate in byte order.
+  for (const auto& [key, value] : content.items()) {
+    if (has_own_section(key)) continue;
+    std::string label = key;
+    for (char& c : label) {
+      if (c == '_') c = ' ';
+    }
+    lines.push_back(label + ": " + entry_value(value));
+  }
+  if (lines.empty()) return "(no content)";
+  return join_texts(lines, "\n");
+}
+
+// The scanned item with this id, or nullptr.
+const vault::InboxItem* find_item(const std::vector<vault::InboxItem>& items, const std::string& id) {
+  for (const vault::InboxItem& item : items) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string inbox_content_text(const json& content) {
+  if (content.is_string()) return content.get<std::string>();
+  if (content.is_object()) return object_content_text(content);
+  return shown_json(content);
+}
+
+void on_select_inbox_item(const AppShell& shell, int index) {
+  if (!shell.alive()) return;
+  // Scanning also quarantines and reports what does not parse; a failed scan finds nothing.
+  auto scanned = vault::scan_inbox();
+  const std::vector<vault::InboxItem> items =
+      scanned.ok() ? std::move(*scanned) : std::vector<vault::InboxItem>{};
+  // The card that was clicked is the row at that index; its item is looked up by id, so a folder
+  // that changed since the rows were made never puts another item behind the card.
+  const QVariantList rows = shell.get("inbox_items").toList();
+  const vault::InboxItem* item = nullptr;
+  if (index >= 0 && index < rows.size()) {
+    item = find_item(items, rows.at(index).toMap().value("item_id").toString().toStdString());
+  }
+  if (!item) {
+    shell.set_inbox_selected_index(-1);
+    shell.set_inbox_selected_id(QString());
+    return;
+  }
+  shell.set_inbox_selected_id(q(item->id));
+  shell.set_inbox_detail_title(q(item->title));
+  shell.set_inbox_detail_source(q(item->source_app));
+  shell.set_inbox_detail_kind(q(item->kind));
+  shell.set_inbox_detail_date(q(date_prefix(item->published_at)));
+  shell.set_inbox_detail_tags(q(join_texts(item->tags, ", ")));
+  shell.set_inbox_detail_content(q(inbox_content_text(item->content)));
+}
 
 void on_accept_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
@@ -64,20 +211,46 @@ void on_reject_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   // The id names a file: anything but one plain name is refused before a file is touched.
-  if (!is_safe_file_id(name)) {
-    report("KW_INBOX_REJECT_WARNING",
-           "Delete inbox item: invalid inbox item id " + quote_json(name) + ": not a plain file name");
-    return;
-  }
-  const auto path = vault::inbox_dir() / (name + ".json");
-  if (::unlink(path.c_str()) != 0) {
-    const int e = errno;
-    report("KW_INBOX_REJECT_WARNING", "Delete inbox item: " + os_error_text(e));
+  if (Status s = vault::delete_inbox_item(name); !s.ok()) {
+    report("KW_INBOX_REJECT_WARNING", s.error());
     return;
   }
   (void)vault::append_activity(vault::ActivityAction::MemoryStored,
                                vault::activity_detail::rejected_inbox_item(name));
   clear_selection_and_refresh(shell);
+}
+
+MemoryRow compose_row(const vault::Memory& memory) {
+  MemoryRow row;
+  row.icon = QString::fromUtf8(kind_icon(memory.kind).data(),
+                               static_cast<qsizetype>(kind_icon(memory.kind).size()));
+  row.item_id = q(memory.id);
+  row.meta = QString::fromUtf8(vault::kind_name(memory.kind).data(),
+                               static_cast<qsizetype>(vault::kind_name(memory.kind).size()));
+  row.summary = q(shown_json(memory.content));
+  row.tag_text = q(join_texts(memory.tags, ", "));
+  row.title = q(memory.title);
+  return row;
+}
+
+void on_compose_source_selected(const AppShell& shell, const QString& source) {
+  if (!shell.alive()) return;
+  std::vector<MemoryRow> rows;
+  if (source != QStringLiteral("story")) {
+    // Empty while the vault is locked; memories that cannot be read are left out.
+    const std::vector<vault::Memory> memories = vault::list_memories();
+    rows.reserve(memories.size());
+    for (const vault::Memory& memory : memories) rows.push_back(compose_row(memory));
+  }
+  shell.set_compose_items(rows);
+}
+
+void on_send_message(const AppShell& shell) {
+  if (!shell.alive()) return;
+  shell.set_compose_to(QString());
+  shell.set_compose_note(QString());
+  shell.set_compose_selected_id(QString());
+  shell.set_inbox_tab(QStringLiteral("outbound"));
 }
 
 }  // namespace kw::ui

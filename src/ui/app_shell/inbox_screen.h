@@ -1,13 +1,31 @@
 #pragma once
-// Handlers of the inbox page's accept, accept-all and reject callbacks. Each does nothing once
-// the window is gone. Failures are advisory faults (logged only); the window then stays as it
-// was.
+// Handlers of the inbox page's callbacks: showing one inbound item, accepting and rejecting
+// items, and the compose form's source choice and send. Each does nothing once the window is
+// gone. Failures of the vault operations are advisory faults (logged only); the window then
+// stays as it was.
 
 #include <QString>
+#include <string>
+#include <vector>
 
+#include "common/strict_json.h"
 #include "ui/app_shell/app_shell.h"
+#include "ui/app_shell/rows.h"
+#include "vault/memory_store.h"
 
 namespace kw::ui {
+
+// The readable text of an inbox item's content for the detail panel: a text as it is; an object
+// line by line (organisation, categories, CIP codes, courses, narrated assertions, then every
+// other entry in key order), "(no content)" when it gives no line; anything else as compact JSON.
+std::string inbox_content_text(const json& content);
+
+// select_inbox_item: scans the inbox folder afresh and shows the item of the card that was
+// clicked (the id of the inbox row at that index, looked up in the scan) in the detail texts and
+// `inbox_selected_id`. When that item is no longer in the folder, or the index is outside the
+// rows shown, the selection is cleared (index -1, empty id) so that the panel never shows, and
+// accept never acts on, an item other than the one clicked.
+void on_select_inbox_item(const AppShell& shell, int index);
 
 // accept_inbox_item: imports "{id}.json" into the vault; on success clears the selection and
 // refreshes the window; on failure reports KW_INBOX_ACCEPT_WARNING with the import's error.
@@ -20,5 +38,18 @@ void on_accept_all_inbox(const AppShell& shell);
 // clears the selection and refreshes; a refused id or a failed deletion is reported
 // (KW_INBOX_REJECT_WARNING) and changes nothing.
 void on_reject_inbox_item(const AppShell& shell, const QString& id);
+
+// One choice of the compose form: the memory's kind icon, id, kind id, compact JSON content,
+// tags joined with ", " and title.
+MemoryRow compose_row(const vault::Memory& memory);
+
+// compose_source_selected: "story" offers nothing; any other source offers every stored memory,
+// newest update first (none while locked or when the memories cannot be listed). The source,
+// the choice and the two fields are left as they are.
+void on_compose_source_selected(const AppShell& shell, const QString& source);
+
+// send_message: empties the recipient, the note and the choice, then shows the outbound tab.
+// Nothing is stored or sent.
+void on_send_message(const AppShell& shell);
 
 }  // namespace kw::ui

@@ -16,7 +16,8 @@ namespace kw::ui {
 void on_export_memories(const AppShell& shell) {
   auto written = vault::export_memories(now_utc());
   QString status;
-  if (written.ok()) {
+  const bool failed = !written.ok();
+  if (!failed) {
     // A part of the path that is not UTF-8 shows as the replacement character.
     status = QStringLiteral("Backup saved: ") + QString::fromUtf8(written->string());
   } else {
@@ -24,6 +25,7 @@ void on_export_memories(const AppShell& shell) {
   }
   if (!shell.alive()) return;
   shell.set("export_status", status);
+  shell.set("export_error", failed);
   shell.set("export_done", true);
 }
 

@@ -9,7 +9,8 @@ namespace kw::ui {
 
 inline constexpr char kRemoveMeLogTarget[] = "keepwell::ui::app_shell::remove_me_screen";
 
-// export_memories: writes the export file, then sets export_status and export_done.
+// export_memories: writes the export file, then sets export_status, export_error (whether it
+// failed) and export_done.
 void on_export_memories(const AppShell& shell);
 // delete_kind: `index` is the row of removal_kinds (0 to 5, the kind order); any other index
 // does nothing at all. Removes that kind's memory files, records and logs it, refreshes.

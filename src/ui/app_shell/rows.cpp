@@ -50,7 +50,7 @@ QVariantMap ArtifactRow::to_variant() const {
   return {{"title", title}, {"type", type}, {"verified", verified}};
 }
 
-QVariantMap SignalRow::to_variant() const { return {{"label", label}, {"strength", strength}}; }
+QVariantMap SignalRow::to_variant() const { return {{"label", label}, {"value", value}}; }
 
 QVariantMap IntentRow::to_variant() const { return {{"label", label}, {"active", active}}; }
 

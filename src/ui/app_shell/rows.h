@@ -136,7 +136,7 @@ struct ArtifactRow {
 // One signal of the story page.
 struct SignalRow {
   QString label;
-  int strength = 0;
+  int value = 0;  // strength in percent, 0 to 100
   QVariantMap to_variant() const;
   bool operator==(const SignalRow&) const = default;
 };

@@ -68,7 +68,14 @@ std::optional<std::string> run_vault_action(const QString& passphrase) {
   if (trimmed.get().empty()) return i18n::tr("runtime.passphrase.required");
   Status s;
   switch (vault::vault_state()) {
-    case vault::VaultState::NeedsVault: s = vault::create_vault(trimmed.get()); break;
+    case vault::VaultState::NeedsVault:
+      s = vault::create_vault(trimmed.get());
+      // Creation refuses while another vault's files are there (its vault.json lost); the gate
+      // says so in the owner's language.
+      if (!s.ok() && !vault::other_vault_files().empty()) {
+        return i18n::tr("runtime.create.leftover_files");
+      }
+      break;
     case vault::VaultState::Locked: s = vault::unlock_vault(trimmed.get()); break;
     case vault::VaultState::Unlocked: break;
   }
@@ -146,12 +153,16 @@ void on_lock_vault(const app::RuntimeControllerRef& controller, const AppShell& 
 }
 
 void on_destroy_vault(const AppShell& shell) {
-  if (Status s = vault::destroy_all(); s.ok()) {
+  const Status s = vault::destroy_all();
+  if (s.ok()) {
     log::info(kRemoveMeLogTarget, "Vault destroyed");
   } else {
     log::warn(kRemoveMeLogTarget, "destroy_all failed: " + s.error());
   }
-  if (shell.alive()) refresh_shell(shell);
+  if (!shell.alive()) return;
+  refresh_shell(shell);
+  // A failure shows on the page: whatever remains of the vault is still there.
+  shell.set("destroy_status", s.ok() ? QString() : QString::fromStdString(s.error()));
 }
 
 }  // namespace kw::ui

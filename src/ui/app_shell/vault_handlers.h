@@ -37,8 +37,9 @@ void on_submit_passphrase(const app::RuntimeControllerRef& controller, const App
                           const QString& passphrase);
 // lock_vault: locks an unlocked vault and shows the locked panel; the lists stay as they are.
 void on_lock_vault(const app::RuntimeControllerRef& controller, const AppShell& shell);
-// destroy_vault: removes the data folder and locks; the outcome is only logged (target
-// keepwell::ui::app_shell::remove_me_screen), then the lists and counters are rebuilt.
+// destroy_vault: removes the data folder and locks; the outcome is logged (target
+// keepwell::ui::app_shell::remove_me_screen), the lists and counters are rebuilt, and
+// destroy_status is set to the error of a failure ("Destroy failed: ...") or emptied.
 void on_destroy_vault(const AppShell& shell);
 
 }  // namespace kw::ui

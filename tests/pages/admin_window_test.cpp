@@ -1,0 +1,405 @@
+// The settings, activity, feedback and "Remove Me" pages in the program's window over a real
+// vault, with the window's callbacks registered as the program registers them: clicks and
+// typing as the owner would do them, the files read back, and screenshots in every language.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/runtime_controller.h"
+#include "app_shell/memories_test_vault.h"
+#include "common/files.h"
+#include "i18n/i18n.h"
+#include "identity/identity_support.h"
+#include "pages/page_support.h"
+#include "pages/vault_window.h"
+#include "platform/paths.h"
+#include "shell/shell_fixture.h"
+#include "support/test_env.h"
+#include "support/text_fit.h"
+#include "ui/app_shell/controller.h"
+#include "ui/app_shell/refresh.h"
+#include "ui/app_shell/store_views.h"
+#include "ui/app_shell/vault_handlers.h"
+#include "vault/activity_log.h"
+#include "vault/data_files.h"
+#include "vault/inbox.h"
+#include "vault/memory_store.h"
+#include "vault/session_key.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLocales[] = {"en", "es", "fr", "de"};
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The shipped text of a key in a locale.
+QString shipped(const std::string& locale, const std::string& key) {
+  static const json table = json::parse(bytes_of(source_dir() / "data" / "keepwell_i18n.json"));
+  return QString::fromStdString(table.at(locale).at(key).get<std::string>());
+}
+
+vault::Memory memory(const std::string& id, vault::MemoryKind kind) {
+  vault::Memory m;
+  m.id = id;
+  m.kind = kind;
+  m.title = "Memory " + id;
+  m.content = json::object({{"text", "about " + id}});
+  m.created_at = "2026-03-01T09:00:00+00:00";
+  m.updated_at = "2026-03-01T09:00:00+00:00";
+  m.source = "manual";
+  return m;
+}
+
+class AdminWindow : public VaultWindowTest {
+ protected:
+  void SetUp() override {
+    VaultWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ui::register_shell_callbacks(shell_, context_, controller_);
+    open("settings");
+  }
+
+  // Scrolls every view around the item that does not show it so that it comes into sight.
+  void bring_into_view(QQuickItem* item) {
+    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+      const qreal top = p->property("contentY").toReal();
+      if (y >= top && y + item->height() <= top + p->height()) continue;
+      const qreal room = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+      p->setProperty("contentY", std::clamp<qreal>(y - 40, 0, room));
+    }
+    w_.settle();
+  }
+
+  // Clicks an element as the owner would: brought into sight first.
+  void tap(QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    w_.settle();
+    bring_into_view(item);
+    w_.h.click(item);
+  }
+  void tap(const QString& name) {
+    w_.settle();
+    QQuickItem* item = w_.find(name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    tap(item);
+  }
+
+  // Every text of the page in sight fits its element; a screenshot is saved under the name.
+  void expect_fits(const QString& page, const QString& shot) {
+    w_.settle();
+    QQuickItem* item = w_.page(page);
+    ASSERT_NE(item, nullptr) << page.toStdString();
+    for (const QString& fault : text_fit_faults(item)) ADD_FAILURE() << shot.toStdString() << ": " << fault.toStdString();
+    w_.h.save_png(shot);
+  }
+
+  void change_language(const char* code) {
+    w_.h.set("active_page", "settings");
+    tap(QStringLiteral("language_") + code);
+  }
+
+  int raised(const std::string& name) const {
+    int n = 0;
+    for (const auto& c : w_.calls) n += c.name == name ? 1 : 0;
+    return n;
+  }
+
+  app::RuntimeControllerRef controller_ = app::RuntimeController::create();
+};
+
+TEST_F(AdminWindow, EachLanguageButtonRetranslatesTheWindowAndStoresTheChoice) {
+  for (const char* code : {"es", "fr", "de", "en"}) {
+    SCOPED_TRACE(code);
+    change_language(code);
+    auto stored = parse_strict(bytes_of(i18n::runtime_settings_path()));
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ((*stored)["language"], code);
+    EXPECT_EQ(text_of(w_.find("page_header_title")), shipped(code, "ui.settings.title"));
+    EXPECT_EQ(text_of(w_.find("language_selected_line")),
+              shipped(code, "ui.language.selected").replace("{locale}", code));
+    EXPECT_EQ(text_of(w_.find("danger_title")), shipped(code, "ui.settings.remove_section"));
+    EXPECT_EQ(text_of(w_.find("remove_open_button")), shipped(code, "ui.settings.remove_open"));
+    EXPECT_FALSE(w_.find("language_status_line")->opacity() > 0);
+    expect_fits("settings", QStringLiteral("admin_settings_%1").arg(code));
+    bring_into_view(w_.find("remove_open_button"));
+    expect_fits("settings", QStringLiteral("admin_settings_%1_danger").arg(code));
+  }
+  EXPECT_EQ(raised("change_locale"), 4);
+}
+
+TEST_F(AdminWindow, AFailedLanguageSaveShowsItsStatusUntilTheNextSuccess) {
+  // The settings file's place is taken by a folder: the language cannot be stored.
+  fs::create_directories(i18n::runtime_settings_path() / "blocker");
+  change_language("de");
+  QQuickItem* status = w_.find("language_status_line");
+  EXPECT_EQ(status->opacity(), 1);
+  EXPECT_TRUE(text_of(status).startsWith(shipped("en", "ui.language.save_error").section("{", 0, 0)))
+      << text_of(status).toStdString();
+  EXPECT_EQ(text_of(w_.find("page_header_title")), shipped("en", "ui.settings.title"));
+  expect_fits("settings", "admin_settings_save_failed");
+  // Leaving the page and coming back still shows it.
+  w_.h.set("active_page", "home");
+  w_.h.set("active_page", "settings");
+  EXPECT_EQ(w_.find("language_status_line")->opacity(), 1);
+
+  fs::remove_all(i18n::runtime_settings_path());
+  change_language("fr");
+  EXPECT_EQ(w_.find("language_status_line")->opacity(), 0);
+}
+
+TEST_F(AdminWindow, RemoveMeButtonOpensThatPageWithoutRaisingAnything) {
+  w_.calls.clear();
+  tap("remove_open_button");
+  EXPECT_EQ(w_.h.get("active_page").toString(), "remove_me");
+  EXPECT_NE(w_.page("remove_me"), nullptr);
+  EXPECT_EQ(w_.page("settings"), nullptr);
+  EXPECT_TRUE(w_.calls.empty());
+}
+
+TEST_F(AdminWindow, ActivityTableShowsTheLogNewestFirstAndOneClickClearsIt) {
+  ASSERT_TRUE(vault::save_memory(memory("m1", vault::MemoryKind::Evidence)).ok());
+  ASSERT_TRUE(vault::append_activity(vault::ActivityAction::ProfileUpdated, "Display name changed").ok());
+  tap("nav_pill_activity");
+  ASSERT_EQ(w_.h.get("active_page").toString(), "activity");
+  const auto log = vault::load_activity();
+  ASSERT_TRUE(log.ok());
+  ASSERT_GE(log->size(), 2u);
+  EXPECT_EQ(text_of(w_.find("page_header_title")),
+            shipped("en", "ui.activity.title") + QStringLiteral(" (%1)").arg(log->size()));
+  QQuickItem* first = w_.find("activity_row_0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(text_of(find_item(first, "activity_cell_outcome")), "Profile Updated");
+  EXPECT_EQ(text_of(find_item(first, "activity_cell_reference")), "Display name changed");
+  EXPECT_EQ(text_of(find_item(first, "activity_cell_source")), "Keepwell");
+  EXPECT_EQ(text_of(find_item(first, "activity_cell_time")),
+            QString::fromStdString(log->back().timestamp.substr(0, 10)));
+  for (const char* code : {"es", "fr", "de", "en"}) {
+    change_language(code);
+    tap("nav_pill_activity");  // the rows come back with the refresh of the navigation
+    ASSERT_NE(w_.find("activity_row_0"), nullptr);
+    expect_fits("activity", QStringLiteral("admin_activity_%1").arg(code));
+  }
+
+  w_.calls.clear();
+  tap("page_header_action");
+  EXPECT_EQ(raised("clear_activity"), 1);
+  const auto cleared = vault::load_activity();
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_TRUE(cleared->empty());
+  w_.settle();
+  EXPECT_EQ(w_.find("activity_row_0"), nullptr);
+  EXPECT_TRUE(shown(w_.find("activity_empty_card")));
+  EXPECT_EQ(w_.find("page_header_action"), nullptr);
+  EXPECT_EQ(text_of(w_.find("page_header_title")), shipped("en", "ui.activity.title") + " (0)");
+  w_.h.save_png("admin_activity_cleared");
+}
+
+TEST_F(AdminWindow, FeedbackIsTypedSavedAndItsOutcomeShown) {
+  w_.h.set("active_page", "feedback");
+  const fs::path file = platform::data_dir() / "feedback.json";
+
+  // Spaces only: Save is active, the save is refused in the error colour.
+  tap("feedback_message_input");
+  w_.h.type_text("   ");
+  tap("feedback_save");
+  EXPECT_EQ(text_of(w_.find("feedback_status_line")), "Please enter your feedback.");
+  EXPECT_EQ(color_of(w_.find("feedback_status_line")), "#D44040");
+  EXPECT_FALSE(fs::exists(file));
+  // Cancel clears the typed text.
+  tap("feedback_cancel");
+  EXPECT_EQ(w_.h.get("feedback_message").toString(), "");
+
+  tap("feedback_message_input");
+  w_.h.type_text("The tour helped a lot");
+  w_.h.key(Qt::Key_Return);
+  EXPECT_EQ(raised("submit_feedback"), 1);
+  // Typed text survives leaving the page.
+  w_.h.set("active_page", "home");
+  w_.h.set("active_page", "feedback");
+  EXPECT_EQ(text_of(w_.find("feedback_message_input")), "The tour helped a lot");
+  tap("feedback_save");
+  EXPECT_EQ(raised("submit_feedback"), 2);
+  EXPECT_EQ(text_of(w_.find("feedback_status_line")), "Feedback saved. Thank you!");
+  EXPECT_EQ(color_of(w_.find("feedback_status_line")), "#4CAF7A");
+  EXPECT_EQ(text_of(w_.find("feedback_message_input")), "");
+  EXPECT_FALSE(w_.find("feedback_save")->property("active").toBool());
+  auto stored = parse_strict(bytes_of(file));
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_EQ((*stored)[0]["message"], "The tour helped a lot");
+  EXPECT_TRUE(w_.h.get("feedback_history").toString().endsWith("\n\nThe tour helped a lot"));
+
+  for (const char* code : {"es", "fr", "de", "en"}) {
+    change_language(code);
+    tap("nav_pill_feedback");
+    expect_fits("feedback", QStringLiteral("admin_feedback_%1").arg(code));
+  }
+}
+
+// ---- "Remove Me" ------------------------------------------------------------------------------
+
+class RemoveMeWindow : public AdminWindow {
+ protected:
+  void SetUp() override {
+    AdminWindow::SetUp();
+    if (HasFatalFailure()) return;
+    using K = vault::MemoryKind;
+    const std::pair<const char*, K> stored[] = {
+        {"a1", K::Achievement}, {"a2", K::Achievement}, {"e1", K::Evidence}, {"r1", K::Reflection},
+        {"r2", K::Reflection},  {"r3", K::Reflection},  {"c1", K::Connection}};
+    for (const auto& [id, kind] : stored) ASSERT_TRUE(vault::save_memory(memory(id, kind)).ok());
+    ui::refresh_shell(shell_);
+    tap("remove_open_button");
+    ASSERT_NE(w_.page("remove_me"), nullptr);
+  }
+
+  static std::map<std::string, std::size_t> counts() {
+    return vault::count_by_kind(vault::list_memories());
+  }
+  QString label_of_row(int row) {
+    return text_of(find_item(w_.find(QStringLiteral("kind_row_%1").arg(row)), "kind_label"));
+  }
+  void click_in(const QString& parent, const QString& part) {
+    w_.settle();
+    QQuickItem* item = find_item(w_.find(parent), part);
+    ASSERT_NE(item, nullptr) << parent.toStdString() << "/" << part.toStdString();
+    tap(item);
+  }
+};
+
+TEST_F(RemoveMeWindow, CancelAtEachStepLeavesEverythingAsItWas) {
+  const auto before = counts();
+  EXPECT_EQ(text_of(w_.find("memory_count_line")),
+            "7 " + shipped("en", "ui.remove.step2_memories_label"));
+  EXPECT_EQ(label_of_row(2), "Reflection (3)");
+  expect_fits("remove_me", "admin_remove_me_idle");
+
+  click_in("kind_row_2", "kind_delete");
+  expect_fits("remove_me", "admin_remove_me_kind_armed");
+  click_in("kind_row_2", "kind_cancel");
+  tap("delete_all_button");
+  expect_fits("remove_me", "admin_remove_me_delete_all_armed");
+  click_in("delete_all_confirm", "cancel_button");
+  tap("destroy_button");
+  expect_fits("remove_me", "admin_remove_me_destroy_armed");
+  click_in("destroy_confirm", "cancel_button");
+
+  EXPECT_EQ(raised("delete_kind") + raised("delete_all_memories") + raised("destroy_vault"), 0);
+  EXPECT_EQ(counts(), before);
+  EXPECT_TRUE(vault::vault_exists());
+  EXPECT_NE(w_.find("delete_all_button"), nullptr);
+  EXPECT_NE(w_.find("destroy_button"), nullptr);
+}
+
+TEST_F(RemoveMeWindow, ExportThenDeleteOneKindThenAllThenDestroy) {
+  // Export: a file that parses, private, named by the status line.
+  tap("export_button");
+  QQuickItem* status = w_.find("export_status_line");
+  ASSERT_NE(status, nullptr);
+  const QString text = text_of(status);
+  ASSERT_TRUE(text.startsWith("Backup saved: ")) << text.toStdString();
+  EXPECT_EQ(color_of(status), "#4CAF7A");
+  const fs::path exported = text.mid(14).toStdString();
+  EXPECT_EQ(exported.parent_path(), vault::data_folder());
+  auto doc = parse_strict(bytes_of(exported));
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(doc->size(), 7u);
+  EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // One kind, in two steps: only that kind goes.
+  click_in("kind_row_2", "kind_delete");
+  click_in("kind_row_2", "kind_confirm");
+  EXPECT_EQ(counts(), (std::map<std::string, std::size_t>{{"achievement", 2}, {"evidence", 1}, {"connection", 1}}));
+  w_.settle();
+  EXPECT_EQ(label_of_row(2), "Reflection (0)");
+  EXPECT_EQ(label_of_row(0), "Achievement (2)");
+  EXPECT_EQ(text_of(w_.find("memory_count_line")),
+            "4 " + shipped("en", "ui.remove.step2_memories_label"));
+  EXPECT_EQ(w_.find("kind_confirm"), nullptr) << "every row is idle again";
+
+  // Every memory, in two steps.
+  tap("delete_all_button");
+  click_in("delete_all_confirm", "confirm_button");
+  EXPECT_TRUE(vault::list_memory_files().empty());
+  w_.settle();
+  EXPECT_EQ(text_of(find_item(w_.find("delete_all_button"), "remove_button_label")),
+            shipped("en", "ui.remove.step3_button") + " (0)");
+
+  // The vault, in two steps: its files go and nothing else does.
+  const fs::path beside = home_dir() / "notes.txt";
+  std::ofstream(beside) << "mine";
+  ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+  const json item = {{"id", "waiting"},         {"source_app", "Tidemark"},
+                     {"title", "Quarterly review"}, {"kind", "evidence"},
+                     {"content", "Looks good"},    {"tags", json::array()},
+                     {"published_at", "2026-03-03T10:00:00+00:00"}};
+  ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / "waiting.json", item.dump()).ok());
+  tap("destroy_button");
+  click_in("destroy_confirm", "confirm_button");
+  EXPECT_FALSE(fs::exists(vault::data_folder()));
+  EXPECT_FALSE(vault::is_unlocked());
+  EXPECT_EQ(bytes_of(beside), "mine");
+  EXPECT_TRUE(fs::exists(vault::inbox_dir() / "waiting.json"));
+  EXPECT_EQ(w_.h.get("active_page").toString(), "remove_me");
+  EXPECT_EQ(w_.find("destroy_status_line"), nullptr);
+  EXPECT_NE(w_.find("destroy_button"), nullptr);
+  expect_fits("remove_me", "admin_remove_me_destroyed");
+}
+
+TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {
+  fs::create_directories(vault::data_folder() / "diagnostics");
+  std::ofstream(vault::data_folder() / "diagnostics" / "session_state.json") << "{}";
+  {
+    Unremovable guard(vault::data_folder() / "diagnostics");
+    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    tap("destroy_button");
+    click_in("destroy_confirm", "confirm_button");
+  }
+  QQuickItem* line = w_.find("destroy_status_line");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(text_of(line).startsWith("Destroy failed: ")) << text_of(line).toStdString();
+  EXPECT_TRUE(vault::is_unlocked());
+  expect_fits("remove_me", "admin_remove_me_destroy_failed");
+
+  // A later destroy that succeeds takes the error away.
+  tap("destroy_button");
+  click_in("destroy_confirm", "confirm_button");
+  EXPECT_FALSE(fs::exists(vault::data_folder()));
+  EXPECT_EQ(w_.find("destroy_status_line"), nullptr);
+}
+
+TEST_F(RemoveMeWindow, EveryLanguageFitsIdleAndArmed) {
+  tap("export_button");
+  for (const char* code : kLocales) {
+    SCOPED_TRACE(code);
+    change_language(code);
+    w_.h.set("active_page", "remove_me");
+    tap("export_button");
+    EXPECT_EQ(text_of(find_item(w_.find("export_button"), "remove_button_label")),
+              shipped(code, "ui.remove.step1_button"));
+    expect_fits("remove_me", QStringLiteral("admin_remove_me_%1").arg(code));
+    click_in("kind_row_0", "kind_delete");
+    tap("delete_all_button");
+    tap("destroy_button");
+    expect_fits("remove_me", QStringLiteral("admin_remove_me_%1_armed").arg(code));
+  }
+}
+
+}  // namespace
+}  // namespace kw::test

@@ -1,0 +1,358 @@
+// The inbox page in the whole program's window over a real vault and a real inbox folder, with
+// the program's translation table and its callbacks registered as the application registers
+// them: the cards, the empty state and the counts, the detail of a clicked card, and what accept,
+// reject and close do. Screenshots of the list, the panel and the empty state.
+
+#include <gtest/gtest.h>
+
+#include <QMetaObject>
+#include <filesystem>
+
+#include "app/runtime_controller.h"
+#include "app/shell_context.h"
+#include "app_shell/memories_test_vault.h"
+#include "common/files.h"
+#include "i18n/i18n.h"
+#include "pages/page_support.h"
+#include "shell/shell_fixture.h"
+#include "support/test_env.h"
+#include "support/text_fit.h"
+#include "ui/app_shell/controller.h"
+#include "ui/app_shell/refresh.h"
+#include "ui/app_shell/store_views.h"
+#include "vault/inbox.h"
+#include "vault/memory_store.h"
+#include "vault/session_key.h"
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string item_json(const std::string& id, const std::string& title, const std::string& published_at,
+                      const json& content, const json& tags) {
+  return json::object({{"id", id},
+                       {"source_app", "Tidemark"},
+                       {"title", title},
+                       {"kind", "achievement"},
+                       {"content", content},
+                       {"tags", tags},
+                       {"published_at", published_at}})
+      .dump();
+}
+
+class InboxWithVault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The shipped translation table, found in the working folder.
+    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
+    i18n::reset_i18n_table_for_test();
+    previous_refresh_ = ui::set_refresh_hook({});
+    ui::install_controller();
+    create_unlocked_vault();
+    ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+    ASSERT_TRUE(w_.h.loaded());
+    shell_ = ui::AppShell(w_.h.root());
+    context_.app_version = "0.3.1";
+    context_.data_dir_text = vault::data_folder().string();
+    context_.workspace_lanes = app::workspace_lanes();
+    ui::apply_shell_texts(shell_, context_);
+    ui::register_shell_callbacks(shell_, context_, app::RuntimeController::create());
+    w_.unlock("inbox");
+    ui::refresh_shell(shell_);
+  }
+  void TearDown() override {
+    ui::set_refresh_hook(previous_refresh_);
+    ui::set_sharing_view_builder({});
+    ui::set_memory_list_view_builder({});
+    vault::reset_session_key_for_test();
+    i18n::reset_i18n_table_for_test();
+  }
+
+  static void write_item(const std::string& id, const std::string& title, const std::string& published_at,
+                         const json& content = "Looks good", const json& tags = json::array({"work"})) {
+    ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / (id + ".json"),
+                                  item_json(id, title, published_at, content, tags))
+                    .ok());
+  }
+  static bool in_folder(const std::string& id) { return fs::exists(vault::inbox_dir() / (id + ".json")); }
+
+  std::vector<QString> card_titles() {
+    w_.settle();
+    std::vector<QString> out;
+    for (int i = 0;; ++i) {
+      QQuickItem* card = w_.find(QStringLiteral("inbound_card_%1").arg(i));
+      if (!card) break;
+      out.push_back(text_of(find_item(card, "inbound_card_title")));
+    }
+    return out;
+  }
+  void click_card(int index) {
+    w_.settle();
+    QQuickItem* card = w_.find(QStringLiteral("inbound_card_%1").arg(index));
+    ASSERT_NE(card, nullptr) << index;
+    w_.h.click(card);
+  }
+  bool panel_shown() { return shown(w_.find("inbox_detail")); }
+  static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
+
+  ShellWindow w_;
+  ui::AppShell shell_;
+  app::ShellContext context_;
+  ui::RefreshHook previous_refresh_;
+};
+
+TEST_F(InboxWithVault, CardsFromTheFolderThenAcceptRejectAndClose) {
+  // Empty folder: the empty state, labels without counts, no accept-all action.
+  ASSERT_NE(w_.page("inbox"), nullptr);
+  EXPECT_TRUE(shown(w_.find("inbound_empty")));
+  EXPECT_EQ(text_of(w_.find("inbound_empty_title")), tr("ui.inbox.empty_title"));
+  EXPECT_EQ(text_of(w_.find("inbound_empty_text")), tr("ui.inbox.empty"));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")), tr("ui.inbox.tab_inbound"));
+  EXPECT_EQ(w_.find("page_header_action"), nullptr);
+  w_.h.save_png("inbox_empty");
+
+  write_item("review", "Quarterly review", "2026-03-03T10:00:00+00:00",
+             json::object({{"org_id", "ORG-7"}, {"cip_codes", json::array({"11.0701"})}}),
+             json::array({"work", "q1"}));
+  write_item("badge", "Course badge", "2026-03-01T10:00:00+00:00");
+  write_item("note", "A note <b>with markup</b>", "2026-03-02T10:00:00+00:00", "Plain <i>text</i>",
+             json::array());
+  ui::refresh_shell(shell_);
+  EXPECT_EQ(card_titles(), (std::vector<QString>{"Course badge", "A note <b>with markup</b>",
+                                                 "Quarterly review"}));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+            tr("ui.inbox.tab_inbound") + " (3)");
+  EXPECT_EQ(text_of(w_.find("page_header_action")), tr("ui.inbox.accept_all"));
+  EXPECT_EQ(text_of(w_.find("page_header_body")).toStdString(), ui::inbox_count_summary(3));
+  EXPECT_EQ(text_of(find_item(w_.find("inbound_card_0"), "inbound_card_sender")),
+            tr("ui.inbox.from") + " Tidemark");
+  w_.h.save_png("inbox_cards");
+
+  // A click shows that card's item.
+  click_card(2);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), 2);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Quarterly review");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_meta")), "Tidemark - achievement - 2026-03-03");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_tags")), "work, q1");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Organization: ORG-7\n\nCIP Codes: 11.0701");
+  EXPECT_EQ(text_of(w_.find("inbox_reject_button")), tr("ui.inbox.reject"));
+  w_.h.save_png("inbox_detail");
+  // The selection outlives the page: back from the dashboard, the panel is open again.
+  w_.click("nav_pill_home");
+  ASSERT_EQ(w_.page("inbox"), nullptr);
+  w_.click("nav_pill_inbox");
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Quarterly review");
+
+  // Accept stores that item under its own id, closes the panel and drops its card.
+  w_.click("inbox_accept_button");
+  auto accepted = vault::load_memory("review");
+  ASSERT_TRUE(accepted.ok()) << accepted.error();
+  EXPECT_EQ(accepted->title, "Quarterly review");
+  EXPECT_EQ(accepted->source, "Tidemark");
+  EXPECT_FALSE(in_folder("review"));
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(card_titles(), (std::vector<QString>{"Course badge", "A note <b>with markup</b>"}));
+  EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+            tr("ui.inbox.tab_inbound") + " (2)");
+
+  // Reject deletes the file and stores nothing.
+  click_card(1);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Plain <i>text</i>");
+  w_.click("inbox_reject_button");
+  EXPECT_FALSE(in_folder("note"));
+  EXPECT_FALSE(vault::load_memory("note").ok());
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Course badge"});
+
+  // "×" closes and does nothing else.
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  w_.click("inbox_detail_close");
+  EXPECT_FALSE(panel_shown());
+  EXPECT_TRUE(in_folder("badge"));
+  EXPECT_FALSE(vault::load_memory("badge").ok());
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Course badge"});
+
+  // The last accept brings the empty state back.
+  click_card(0);
+  w_.click("inbox_accept_button");
+  EXPECT_TRUE(vault::load_memory("badge").ok());
+  EXPECT_TRUE(shown(w_.find("inbound_empty")));
+}
+
+TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing) {
+  write_item("first", "First", "2026-03-01T10:00:00+00:00");
+  write_item("second", "Second", "2026-03-02T10:00:00+00:00");
+  ui::refresh_shell(shell_);
+  ASSERT_EQ(card_titles(), (std::vector<QString>{"First", "Second"}));
+  click_card(0);
+  ASSERT_EQ(w_.h.get("inbox_selected_id").toString(), "first");
+  w_.click("inbox_detail_close");
+
+  // Another program takes the second item away; its card is still on screen.
+  fs::remove(vault::inbox_dir() / "second.json");
+  click_card(1);
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), -1);
+  EXPECT_EQ(w_.h.get("inbox_selected_id").toString(), "");
+
+  // An older item arrives before the first card: its card still shows its own item.
+  write_item("older", "Older", "2026-02-01T10:00:00+00:00");
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "First");
+  w_.click("inbox_accept_button");
+  EXPECT_TRUE(vault::load_memory("first").ok());
+  EXPECT_FALSE(vault::load_memory("older").ok());
+  EXPECT_TRUE(in_folder("older"));
+}
+
+void save_memory(const std::string& id, vault::MemoryKind kind, const std::string& title,
+                 const std::string& updated_at) {
+  ASSERT_TRUE(vault::save_memory(sample_memory(id, kind, title, updated_at)).ok());
+}
+
+TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
+  save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
+  save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
+  const auto compose_titles = [this] {
+    w_.settle();
+    std::vector<QString> out;
+    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
+    return out;
+  };
+
+  w_.click("inbox_tab_compose");
+  EXPECT_EQ(compose_titles(), (std::vector<QString>{"A calm morning", "Finished the marathon"}));
+  EXPECT_EQ(text_of(w_.find("compose_card_meta")), "reflection");
+  EXPECT_FALSE(shown(w_.find("compose_no_items")));
+  EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
+  EXPECT_EQ(text_of(w_.find("compose_nothing_selected")), tr("ui.inbox.compose_nothing_selected"));
+
+  // The story offers nothing; back to the memories.
+  w_.click("compose_source_story");
+  EXPECT_TRUE(compose_titles().empty());
+  EXPECT_TRUE(shown(w_.find("compose_no_items")));
+  EXPECT_EQ(text_of(w_.find("compose_no_items")), tr("ui.inbox.compose_no_items"));
+  w_.click("compose_source_memories");
+  ASSERT_EQ(compose_titles().size(), 2u);
+
+  // Choose the second memory and fill in the form.
+  w_.click("compose_card_1");
+  EXPECT_EQ(w_.h.get("compose_selected_id").toString(), "mem_run");
+  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+  EXPECT_FALSE(shown(w_.find("compose_nothing_selected")));
+  w_.click("compose_to_input");
+  w_.h.type_text("Ada");
+  w_.click("compose_note_input");
+  w_.h.type_text("For the reunion");
+  w_.h.save_png("inbox_compose");
+
+  // Away to the dashboard and back: the same tab, choice and fields.
+  w_.click("nav_pill_home");
+  ASSERT_EQ(w_.h.get("active_page").toString(), "home");
+  EXPECT_EQ(w_.page("inbox"), nullptr);
+  w_.click("nav_pill_inbox");
+  ASSERT_NE(w_.page("inbox"), nullptr);
+  EXPECT_TRUE(shown(w_.find("compose_form")));
+  EXPECT_EQ(text_of(w_.find("compose_to_input")), "Ada");
+  EXPECT_EQ(text_of(w_.find("compose_note_input")), "For the reunion");
+  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+
+  // Send empties the form and shows the outbound tab, which stays empty; nothing was stored.
+  const std::size_t memories = vault::list_memories().size();
+  w_.click("compose_send_button");
+  EXPECT_EQ(w_.h.get("inbox_tab").toString(), "outbound");
+  EXPECT_EQ(w_.find("compose_form"), nullptr);
+  ASSERT_TRUE(shown(w_.find("outbound_empty")));
+  EXPECT_EQ(text_of(w_.find("outbound_empty_text")), tr("ui.inbox.outbound_empty"));
+  EXPECT_TRUE(w_.h.get("outbound_items").toList().isEmpty());
+  EXPECT_EQ(vault::list_memories().size(), memories);
+  w_.h.save_png("inbox_outbound_empty");
+
+  w_.click("inbox_tab_compose");
+  EXPECT_EQ(text_of(w_.find("compose_to_input")), "");
+  EXPECT_EQ(text_of(w_.find("compose_note_input")), "");
+  EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
+  EXPECT_FALSE(w_.find("compose_card_1")->property("highlighted").toBool());
+}
+
+TEST_F(InboxWithVault, EveryTextFitsInEachLanguage) {
+  // Long texts where the data allows them, to see the cuts as well.
+  write_item("long", std::string(120, 'W'), "2026-03-01T10:00:00+00:00",
+             json::object({{"summary", std::string(300, 's')}, {"org_id", "ORG"}}),
+             json::array({std::string(200, 't')}));
+  write_item("short", "Badge", "2026-03-02T10:00:00+00:00", "Short", json::array({"work"}));
+  save_memory("mem_long", vault::MemoryKind::Connection, std::string(150, 'M'), "2026-03-01T10:00:00+00:00");
+  save_memory("mem_short", vault::MemoryKind::Snapshot, "Snapshot", "2026-03-02T10:00:00+00:00");
+  for (const char* locale : {"en", "es", "fr", "de"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QString(locale))));
+    ui::refresh_shell(shell_);
+    w_.h.set("inbox_tab", "inbound");
+    w_.settle();
+    QQuickItem* page = w_.page("inbox");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(text_fit_faults(page), QStringList());
+    // Keyed texts are worded to fit whole.
+    EXPECT_EQ(elided_texts(w_.find("inbox_tab_bar")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_header")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_cards_%1").arg(locale));
+
+    click_card(0);
+    ASSERT_TRUE(panel_shown());
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.find("inbox_detail_panel")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_reject_button")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_detail_%1").arg(locale));
+    w_.click("inbox_detail_close");
+
+    // The outbound tab, empty and with cards given to it, and the compose form.
+    w_.click("inbox_tab_outbound");
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("outbound_empty")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_outbound_empty_%1").arg(locale));
+    w_.h.set("outbound_items",
+             QVariantList{QVariantMap{{"id", "o1"}, {"note", ""}, {"recipient", "ada@example.org"},
+                                      {"sent_at", "2026-03-04"}, {"source", "story"}, {"status", "viewed"},
+                                      {"title", "For Ada"}}});
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    EXPECT_EQ(elided_texts(w_.find("inbox_tab_bar")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_outbound_%1").arg(locale));
+    w_.click("inbox_tab_compose");
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    const auto keyed_compose_texts_whole = [this] {
+      for (const char* part : {"compose_source_row", "compose_items_heading", "compose_no_items",
+                               "compose_nothing_selected", "compose_recipient_row", "compose_note_row",
+                               "compose_send_button"}) {
+        EXPECT_EQ(elided_texts(w_.find(part)), QStringList()) << part;
+      }
+    };
+    keyed_compose_texts_whole();
+    w_.click("compose_source_story");
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    keyed_compose_texts_whole();
+    w_.h.save_png(QStringLiteral("inbox_compose_%1").arg(locale));
+    w_.click("compose_source_memories");
+    w_.h.set("inbox_tab", "inbound");
+
+    // The empty state, with the folder emptied for a moment.
+    fs::rename(vault::inbox_dir(), vault::inbox_dir().string() + ".away");
+    ASSERT_TRUE(vault::ensure_inbox_dir().ok());
+    ui::refresh_shell(shell_);
+    w_.settle();
+    EXPECT_EQ(text_fit_faults(w_.page("inbox")), QStringList());
+    w_.h.save_png(QStringLiteral("inbox_empty_%1").arg(locale));
+    fs::remove_all(vault::inbox_dir());
+    fs::rename(vault::inbox_dir().string() + ".away", vault::inbox_dir());
+  }
+}
+
+}  // namespace
+}  // namespace kw::test
