@@ -25,10 +25,6 @@ void clear_selection_and_refresh(const AppShell& shell) {
   refresh_shell(shell);
 }
 
-std::string quote_json(const std::string& text) {
-  return json(text).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-}
-
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Compact JSON text for showing: a text that is not UTF-8 shows replacement characters instead
