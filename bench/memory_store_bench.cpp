@@ -28,19 +28,23 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kw::vault;
 
-// One vault per memory count, made once and reused by every benchmark of that count.
+// One vault per memory count, made once and reused by every benchmark of that count; each has
+// its own key, held as the session key while its figures are taken.
 void ensure_vault(int count) {
   static std::map<int, fs::path> roots;
+  static std::map<int, VaultKey> keys;
   auto it = roots.find(count);
   if (it == roots.end()) {
-    static kw::vault::VaultKey key_holder;
-    it = roots.emplace(count, kw::bench::make_bench_vault("kwbench-mem", count, &key_holder)).first;
-    std::atexit([] {
-      std::error_code ec;
-      for (auto& [n, root] : roots) fs::remove_all(root, ec);
-    });
+    it = roots.emplace(count, kw::bench::make_bench_vault("kwbench-mem", count, &keys[count])).first;
+    if (roots.size() == 1) {
+      std::atexit([] {
+        std::error_code ec;
+        for (auto& [n, root] : roots) fs::remove_all(root, ec);
+      });
+    }
   }
   ::setenv("USERPROFILE", it->second.c_str(), 1);
+  if (!store_session_key(keys.at(count)).ok()) std::abort();
 }
 
 // A full listing: every file opened, as on the first listing after unlocking.
