@@ -1,6 +1,13 @@
-// The full refresh of the window over a vault of 1,000 and 10,000 memories, beside the floor of
-// one list_memories pass over the same vault. The window is the real root component, shown on
-// the offscreen platform, on its dashboard.
+// What a person feels of the window over a vault of 1,000 and 10,000 memories, each figure
+// running until the window has drawn the frame that follows (the events in between included).
+// The window is the real root component with the program's callbacks, shown on the offscreen
+// platform with software rendering, on the memories page.
+// - BM_Refresh/N: the full refresh when nothing changed (a page change);
+// - BM_RefreshAfterStoringOne/10000: the full refresh after one memory was stored, beside
+//   BM_RefreshReadingAll/10000, a refresh that opens every memory (as the first one after
+//   unlocking does);
+// - BM_OpenMemoriesPage/10000: a click on the navigation's Memories pill, from the dashboard,
+//   to the drawn page, beside one refresh.
 #include <benchmark/benchmark.h>
 
 #include "bench_qt_main.h"
@@ -8,7 +15,12 @@
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QEventLoop>
+#include <QTest>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,6 +30,8 @@
 #include "bench_vault.h"
 #include "common/files.h"
 #include "common/random.h"
+#include "app/runtime_controller.h"
+#include "app/shell_context.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/controller.h"
 #include "ui/qml_engine.h"
@@ -25,6 +39,7 @@
 #include "vault/crypto.h"
 #include "vault/data_files.h"
 #include "vault/inbox.h"
+#include "vault/memory_cache.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
 #include "vault/session_key.h"
@@ -81,44 +96,150 @@ void ensure_vault(int count) {
 
 struct Window {
   std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
   kw::ui::AppShell shell;
 };
 
+// Runs the events that are waiting, then asks for a frame and waits until it is drawn.
+void settle_and_draw(QQuickWindow* window) {
+  QCoreApplication::processEvents();
+  QEventLoop loop;
+  QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  window->update();  // a frame even when nothing changed
+  loop.exec();
+}
+
+// Made once; taken down while the application still exists.
 Window& window() {
-  static Window w = [] {
-    Window made;
-    made.engine = kw::ui::make_engine();
-    made.engine->load(kw::ui::qml_url("AppShell"));
-    if (made.engine->rootObjects().isEmpty()) std::abort();
-    made.shell = kw::ui::AppShell(made.engine->rootObjects().front());
-    made.shell.set_active_page("home");
-    made.shell.set_vault_unlocked(true);
-    QCoreApplication::processEvents();
+  static Window* w = [] {
+    auto* made = new Window;
+    kw::ui::install_controller();
+    made->engine = kw::ui::make_engine();
+    made->engine->load(kw::ui::qml_url("AppShell"));
+    if (made->engine->rootObjects().isEmpty()) std::abort();
+    made->window = qobject_cast<QQuickWindow*>(made->engine->rootObjects().front());
+    if (made->window == nullptr) std::abort();
+    made->shell = kw::ui::AppShell(made->window);
+    kw::app::ShellContext context;
+    context.app_version = "0.0.0";
+    context.workspace_lanes = kw::app::workspace_lanes();
+    kw::ui::register_shell_callbacks(made->shell, context, kw::app::RuntimeController::create());
+    made->shell.set_active_page("home");
+    made->shell.set_vault_unlocked(true);
+    made->window->show();
+    settle_and_draw(made->window);
+    qAddPostRoutine([] { delete w; });
     return made;
   }();
-  return w;
+  return *w;
 }
 
-void BM_RefreshShell(benchmark::State& state) {
+// An item of the window by objectName, through the visual tree (rows and pills made by
+// repeaters included).
+QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr || item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// The window on a page, as its navigation pill shows it.
+void go_to(const char* page) {
+  Window& w = window();
+  auto* main_column = w.window->findChild<QQuickItem*>("main_column");
+  if (main_column == nullptr) std::abort();
+  QMetaObject::invokeMethod(main_column, "go_to", Q_ARG(QVariant, QString::fromUtf8(page)));
+  settle_and_draw(w.window);
+}
+
+void click(QQuickItem* item) {
+  Window& w = window();
+  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+bool shows_all(benchmark::State& state, std::int64_t count) {
+  if (window().shell.get_text("stat_total").toLongLong() == count) return true;
+  state.SkipWithError("the window does not show every memory");
+  return false;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Times full refreshes of the memories page, each until its frame is drawn; `before_each`
+// runs outside the timing.
+template <class Before>
+void time_refreshes(benchmark::State& state, Before before_each) {
   ensure_vault(static_cast<int>(state.range(0)));
+  go_to("memories");
   const kw::ui::AppShell& shell = window().shell;
   for (auto _ : state) {
+    before_each();
+    const auto start = Clock::now();
     kw::ui::refresh_shell_full(shell);
-    if (shell.get_text("stat_total").toInt() != state.range(0)) state.SkipWithError("lost memories");
+    settle_and_draw(window().window);
+    state.SetIterationTime(seconds_since(start));
   }
 }
 
-void BM_Floor_ListMemories(benchmark::State& state) {
+void BM_Refresh(benchmark::State& state) {
+  time_refreshes(state, [] {});
+  shows_all(state, state.range(0));
+}
+
+void BM_RefreshReadingAll(benchmark::State& state) {
+  time_refreshes(state, [] { drop_memory_cache(); });
+  shows_all(state, state.range(0));
+}
+
+void BM_RefreshAfterStoringOne(benchmark::State& state) {
+  int stored = 0;
+  time_refreshes(state, [&stored] {
+    Memory m = kw::bench::sample_memory(1'000'000 + stored++);
+    m.updated_at = "2030-01-01T00:00:00+00:00";
+    if (!save_memory(m).ok()) std::abort();
+  });
+  shows_all(state, state.range(0) + stored);
+  // Take the stored ones away again, for the figures that follow.
+  for (int i = 0; i < stored; ++i) {
+    std::error_code ec;
+    fs::remove(data_folder() / memory_file_name(kw::bench::sample_memory(1'000'000 + i).id), ec);
+  }
+  state.SetLabel("vs BM_RefreshReadingAll/" + std::to_string(state.range(0)));
+}
+
+void BM_OpenMemoriesPage(benchmark::State& state) {
   ensure_vault(static_cast<int>(state.range(0)));
+  Window& w = window();
   for (auto _ : state) {
-    auto list = list_memories();
-    if (list.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("lost memories");
-    benchmark::DoNotOptimize(list);
+    go_to("home");
+    QQuickItem* pill = find_item(w.window->contentItem(), QStringLiteral("nav_pill_memories"));
+    if (pill == nullptr) {
+      state.SkipWithError("no navigation pill");
+      break;
+    }
+    const auto start = Clock::now();
+    click(pill);
+    settle_and_draw(w.window);
+    state.SetIterationTime(seconds_since(start));
+    if (w.shell.get_active_page() != "memories") {
+      state.SkipWithError("the click did not open the page");
+      break;
+    }
   }
+  state.SetLabel("vs BM_Refresh/" + std::to_string(state.range(0)));
 }
 
-BENCHMARK(BM_RefreshShell)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_ListMemories)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Several passes at 10,000, each drawn to its frame.
+BENCHMARK(BM_Refresh)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_RefreshReadingAll)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_RefreshAfterStoringOne)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_OpenMemoriesPage)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

@@ -1,122 +1,193 @@
-// Start-up to the first frame shown: the application body from its first step (locale, banner,
-// matrices, executable, single-instance check, update check against a closed local port, data
-// and diagnostics files, inbox) through the window's creation, first texts and panel, until the
-// window has swapped its first frame; beside a bare Qt Quick window of the same size, loaded by
-// a QML engine and shown until its first frame. Both run in this process on the offscreen platform, so process start-up and
-// library loading are outside both figures. Run from the repository root (the body reads
-// "data/normalization").
+// Start-up and memory as a person meets them, each run a whole new process (library loading,
+// static set-up and the Qt platform included), on the offscreen platform with software
+// rendering:
+// - BM_StartupToFirstFrame: from starting the program to its first drawn frame, beside
+//   BM_Floor_StartupToFirstFrame, a bare process loading the same Qt modules and showing a
+//   window of the same size;
+// - BM_PeakMemory/N: the peak resident memory of the program (in MiB, reported as the figure's
+//   "time" and as the counter peak_rss_mib) after unlocking a vault of N memories and opening
+//   the memories page; the figure at 10,000 is compared with the one at 0.
 #include <benchmark/benchmark.h>
-
-#include "bench_qt_main.h"
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <QApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
-#include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "app/app_body.h"
+#include "bench_vault.h"
 #include "common/files.h"
-#include "ui/app_shell/app_shell.h"
+#include "vault/identity.h"
+#include "vault/memory_store.h"
+#include "vault/session_key.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-void prepare_folders() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char templ[] = "/tmp/kwbench-startupXXXXXX";
+constexpr char kPassphrase[] = "benchmark passphrase";
+
+long long monotonic_ns() {
+  struct timespec t {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// A home folder for the program: an updater setting pointing at a closed local port, a runtime
+// folder, and (when `memories` is not negative) a vault under kPassphrase holding that many
+// memories. Made once per count.
+fs::path home_with(int memories) {
+  static std::map<int, fs::path> homes;
+  auto it = homes.find(memories);
+  if (it != homes.end()) return it->second;
+  char templ[] = "/tmp/kwbench-procXXXXXX";
   if (::mkdtemp(templ) == nullptr) std::abort();
   const fs::path root(templ);
-  ::setenv("USERPROFILE", templ, 1);
-  ::setenv("HOME", templ, 1);
-  ::setenv("LOCALAPPDATA", (root / "local").c_str(), 1);
   fs::create_directories(root / "runtime");
   ::chmod((root / "runtime").c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  ::setenv("USERPROFILE", templ, 1);
   if (!kw::create_dirs_private(root / ".keepwell").ok()) std::abort();
   if (!kw::write_file_atomic(root / ".keepwell" / "updater.json",
                              R"({"base_url": "https://127.0.0.1:9"})")
            .ok()) {
     std::abort();
   }
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(fs::path(std::getenv("USERPROFILE")), ec);
-  });
+  if (memories >= 0) {
+    if (!kw::vault::create_vault(kPassphrase).ok()) std::abort();
+    for (int i = 0; i < memories; ++i) {
+      kw::vault::Memory m = kw::bench::sample_memory(i);
+      auto text = kw::vault::memory_to_json(m);
+      if (!text.ok() || !kw::vault::sealed_write(kw::vault::memory_file_name(m.id), *text).ok()) {
+        std::abort();
+      }
+    }
+    kw::vault::lock_vault();
+  }
+  homes.emplace(memories, root);
+  if (homes.size() == 1) {
+    std::atexit([] {
+      std::error_code ec;
+      for (auto& [n, home] : homes) fs::remove_all(home, ec);
+    });
+  }
+  return root;
+}
+
+struct Run {
+  bool ok = false;
+  std::string out;
+};
+
+// Starts `program` with `args` in the source folder (the program reads "data" there), its
+// folders under `home`, and returns what it printed once it has ended.
+Run run_process(const char* program, const std::vector<std::string>& args, const fs::path& home) {
+  std::vector<std::string> env_text = {
+      "HOME=" + home.string(),
+      "USERPROFILE=" + home.string(),
+      "LOCALAPPDATA=" + (home / "local").string(),
+      "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+      "QT_QPA_PLATFORM=offscreen",
+      "QT_QUICK_BACKEND=software",
+      "NO_COLOR=1",
+      "PATH=/usr/bin:/bin",
+  };
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, KW_SOURCE_DIR);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  Run run;
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    return run;
+  }
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// The number after `word` in a process's output; -1 when it is missing.
+long long value_after(const std::string& out, const std::string& word) {
+  const std::size_t at = out.find(word + " ");
+  if (at == std::string::npos) return -1;
+  return std::atoll(out.c_str() + at + word.size() + 1);
+}
+
+void time_to_first_frame(benchmark::State& state, const char* program, const std::vector<std::string>& args) {
+  const fs::path home = home_with(-1);
+  for (auto _ : state) {
+    const long long start = monotonic_ns();
+    Run run = run_process(program, args, home);
+    const long long frame = value_after(run.out, "frame");
+    if (!run.ok || frame < start) {
+      state.SkipWithError(("no first frame: " + run.out).c_str());
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(frame - start) / 1e9);
+  }
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  if (!fs::exists("data/normalization")) {
-    state.SkipWithError("run from the repository root");
-    return;
-  }
-  prepare_folders();
-  std::optional<Clock::time_point> first_frame;
-  kw::app::set_window_session_observer([&](QQuickWindow& window, const kw::ui::AppShell&) {
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&first_frame, &window] {
-      if (first_frame) return;
-      first_frame = Clock::now();
-      QTimer::singleShot(0, &window, [&window] { window.close(); });
-    });
-  });
-  for (auto _ : state) {
-    first_frame.reset();
-    const auto start = Clock::now();
-    auto fault = kw::app::app_main();
-    if (fault || !first_frame) {
-      state.SkipWithError(fault ? fault->detail.c_str() : "no frame was shown");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(*first_frame - start).count());
-  }
-  kw::app::set_window_session_observer({});
+  time_to_first_frame(state, KW_KEEPWELL_PROBE, {"first-frame"});
 }
 
-// A bare Qt Quick window of the same size, made the same way: a QML engine loads a Window
-// component with nothing in it.
 void BM_Floor_StartupToFirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    std::optional<Clock::time_point> first_frame;
-    const auto start = Clock::now();
-    QQmlApplicationEngine engine;
-    engine.loadData(
-        "import QtQuick\nWindow { width: 1240; height: 820; color: \"#0C0E14\"; visible: true }");
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().front());
-    if (window == nullptr) {
-      state.SkipWithError("the bare window could not be made");
-      break;
-    }
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&first_frame, window] {
-      if (first_frame) return;
-      first_frame = Clock::now();
-      QTimer::singleShot(0, window, [window] { window->close(); });
-    });
-    QApplication::exec();
-    if (!first_frame) {
-      state.SkipWithError("no frame was shown");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(*first_frame - start).count());
-  }
+  time_to_first_frame(state, KW_BARE_WINDOW_PROBE, {});
 }
 
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_PeakMemory(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const fs::path home = home_with(count);
+  double mib = 0;
+  for (auto _ : state) {
+    Run run = run_process(KW_KEEPWELL_PROBE, {"open-memories", kPassphrase}, home);
+    const long long kib = value_after(run.out, "peak_rss_kib");
+    if (!run.ok || kib <= 0) {
+      state.SkipWithError(("no figure: " + run.out).c_str());
+      break;
+    }
+    mib = static_cast<double>(kib) / 1024.0;
+    // The figure in MiB stands in the time column, so that the ratio line compares it.
+    state.SetIterationTime(mib);
+  }
+  state.counters["peak_rss_mib"] = mib;
+  if (count > 0) state.SetLabel("vs BM_PeakMemory/0");
+}
+
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Floor_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  static char name[] = "bench_startup";
-  return kw::bench::run_qt_benchmarks(argc, argv, name);
-}
+BENCHMARK_MAIN();

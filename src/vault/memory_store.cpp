@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/memory_cache.h"
 #include "vault/memory_reader.h"
 #include "vault/session_key.h"
 
@@ -168,16 +169,35 @@ std::vector<Memory> list_memories() {
   std::vector<Memory> out;
   auto key = session_key();
   if (!key.ok()) return out;
+  const fs::path folder = data_folder() / kMemoriesFolder;
+  // Files unchanged since the last listing come from the cache; the others are read. Without a
+  // listing of the folder nothing can be compared, and the whole cache goes (keep_only below).
+  MemoryCacheUse cache(folder);
   const auto files = list_memory_files();
   out.reserve(files.size());
   for (const auto& file : files) {
+    const auto identity = file_identity(folder / file);
+    if (identity) {
+      if (const Memory* kept = cache.find(file, *identity)) {
+        out.push_back(*kept);
+        continue;
+      }
+    }
+    cache.opened();
     auto m = load_with_key(*key, memory_id_of_file(file));
     if (!m.ok()) {
+      cache.forget(file);
       log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
       continue;
     }
+    if (identity) {
+      cache.keep(file, *identity, *m);
+    } else {
+      cache.forget(file);
+    }
     out.push_back(std::move(m).value());
   }
+  cache.keep_only(files);
   // Newest first, byte-wise on the UTF-8 texts (std::string compares as unsigned char), stable
   // so that equal times keep the folder's order. The indices are sorted, then the memories are
   // put in that order in place, each moved about once.

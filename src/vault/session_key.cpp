@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "vault/data_files.h"
+#include "vault/memory_cache.h"
 
 namespace kw::vault {
 namespace {
@@ -66,11 +67,14 @@ Status store_session_key(const VaultKey& key) {
   if (g->poisoned) return err("Lock poisoned");
   g->key = key;
   g->present = true;
+  // Memories decrypted under another key must not be shown under this one.
+  drop_memory_cache();
   return {};
 }
 
 void clear_session_key() {
   SessionGuard g;
+  drop_memory_cache();
   if (g->poisoned) return;
   // Overwritten in place before it is marked absent.
   g->key.wipe();
@@ -91,6 +95,7 @@ void reset_session_key_for_test() {
   slot().poisoned = false;
   slot().present = false;
   slot().key.wipe();
+  drop_memory_cache();
 }
 
 const std::uint8_t* held_key_bytes_for_test() { return slot().key.data(); }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QSignalSpy>
 
 #include "controller/controller_support.h"
+#include "pages/page_support.h"
 #include "ui/app_shell/vault_panel.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
@@ -212,6 +214,43 @@ TEST_F(RefreshTest, NavigationWhileUnlockedRefreshesAndKeepsTheFilter) {
   EXPECT_EQ(list("memory_rows").size(), 3);
   EXPECT_EQ(row(list("memory_rows"), 0)["item_id"], "m5");
   EXPECT_EQ(text("memories_list_title"), "en:ui.memories.option_evidence (3)");
+}
+
+// A navigation pill shows the page at once and then the handler refreshes: the page's rows
+// are built once, from the lists already in the window, unless the vault changed meanwhile.
+TEST_F(RefreshTest, OpeningAPageBuildsItsRowsOnce) {
+  make_vault();
+  start_window();
+  raise("submit_passphrase", Q_ARG(QString, QString::fromUtf8(kPassphrase)));
+  QObject* root = harness_->root();
+  QQuickItem* main_column = harness_->find("main_column");
+  ASSERT_NE(main_column, nullptr);
+  auto go_to = [&](const char* page) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(main_column, "go_to",
+                                          Q_ARG(QVariant, QString::fromUtf8(page))));
+  };
+
+  QSignalSpy memory_rows(root, SIGNAL(memory_rowsChanged()));
+  QSignalSpy recent(root, SIGNAL(recent_memoriesChanged()));
+  QSignalSpy artifacts(root, SIGNAL(record_artifactsChanged()));
+  go_to("memories");
+  EXPECT_EQ(text("active_page"), "memories");
+  EXPECT_EQ(memory_rows.count(), 0);
+  EXPECT_EQ(recent.count(), 0);
+  EXPECT_EQ(artifacts.count(), 0);
+  EXPECT_EQ(list("memory_rows").size(), 4);
+
+  // A memory stored behind the window's back shows with the next page change.
+  go_to("home");
+  ASSERT_TRUE(vault::save_memory(memory("m5", vault::MemoryKind::Evidence,
+                                        "2026-03-05T00:00:00+00:00", json("new")))
+                  .ok());
+  go_to("memories");
+  EXPECT_EQ(memory_rows.count(), 1);
+  EXPECT_EQ(row(list("memory_rows"), 0)["item_id"], "m5");
+  harness_->grab();
+  EXPECT_EQ(test::text_of(test::find_item(harness_->window()->contentItem(), "row_title")),
+            "Title m5");
 }
 
 TEST_F(RefreshTest, AfterTheVaultIsGoneTheIdLineIsEmptyAndTheOwnerStays) {

@@ -7,6 +7,7 @@
 
 #include "pages/page_support.h"
 #include "support/qml_harness.h"
+#include "support/text_fit.h"
 
 namespace kw::test {
 namespace {
@@ -186,6 +187,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
        << memory_row("odd id/with stuff", "Fourth", "", "", QString(200, QChar('x')), "🔗");
   h.set("memory_rows", rows);
   h.set("list_title", "All Memories (4)");
+  h.grab();  // polished as for drawing: the list view makes its rows
   EXPECT_FALSE(shown(find_item(page, "empty_list_line")));
   QQuickItem* panel = find_item(page, "memory_list_panel");
   ASSERT_NE(panel, nullptr);
@@ -217,6 +219,8 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   EXPECT_EQ(long_tags->x(), row3->width() - 12 - 140);
   EXPECT_TRUE(long_tags->property("truncated").toBool());
   EXPECT_EQ(find_item(row3, "row_text_column")->width(), row3->width() - 72 - 140);
+  // Long texts end in an ellipsis inside their rows; nothing overlaps.
+  EXPECT_EQ(text_fit_faults(panel), QStringList{});
   h.save_png("memories_page_with_rows");
 
   // A click on any part of a row opens that row's memory, with the id as the row holds it.
@@ -230,6 +234,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(open.at(i).at(0).toString(), "mem_1_2");
   // An odd id is passed on exactly.
   h.set("memory_rows", QVariantList{memory_row("odd id/with stuff", "Odd")});
+  h.grab();
   open.clear();
   h.click(find_item(page, "memory_row_0"));
   ASSERT_EQ(open.count(), 1);
@@ -237,6 +242,7 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
 
   // A new, shorter list restarts the alternation; an empty list brings the empty line back.
   h.set("memory_rows", QVariantList{memory_row("z", "Only")});
+  h.grab();
   EXPECT_EQ(find_items(page, "row_title").size(), 1u);
   EXPECT_EQ(color_of(find_item(find_item(page, "memory_row_0"), "row_background")), "#0A0F18");
   h.set("memory_rows", QVariantList{});
@@ -244,6 +250,70 @@ TEST(MemoriesPage, ListShowsRowsOrTheEmptyLine) {
   EXPECT_EQ(find_item(page, "memory_list_panel"), nullptr);
   h.set("list_title", "");
   EXPECT_FALSE(shown(find_item(page, "list_title_line")));
+}
+
+// Ten thousand rows: only those in sight exist, scrolling brings the others by position with
+// their own texts and backgrounds, and a replaced list keeps the place scrolled to.
+TEST(MemoriesPage, ALongListBuildsOnlyTheRowsInSight) {
+  QmlHarness h("MemoriesScreen", memories_texts(), QSize(960, 685));
+  ASSERT_TRUE(h.loaded());
+  QQuickItem* page = page_item(h);
+  auto rows_of = [](int n, const QString& prefix) {
+    QVariantList rows;
+    for (int i = 0; i < n; ++i) {
+      rows << memory_row(QStringLiteral("m%1").arg(i), QStringLiteral("%1 %2").arg(prefix).arg(i),
+                         "meta", "summary", i % 2 ? "tag" : "");
+    }
+    return rows;
+  };
+  h.set("memory_rows", rows_of(10000, "Memory"));
+  h.grab();  // polished as for drawing: the rows in sight are made
+  QQuickItem* list = find_item(page, "memory_list_view");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("contentHeight").toReal(), 10000 * 64 + 8);
+  const std::size_t built = find_items(page, "row_title").size();
+  EXPECT_GT(built, 0u);
+  EXPECT_LT(built, 50u);
+
+  struct Case {
+    int index;
+    const char* background;
+  };
+  const Case cases[] = {{5000, "#0A0F18"}, {9999, "#111827"}, {0, "#0A0F18"}, {7777, "#111827"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, c.index),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
+    h.grab();  // polished as for drawing: the rows in sight are made
+    QQuickItem* row = find_item(page, QStringLiteral("memory_row_%1").arg(c.index));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(text_of(find_item(row, "row_title")), QStringLiteral("Memory %1").arg(c.index));
+    EXPECT_EQ(color_of(find_item(row, "row_background")), c.background);
+    EXPECT_EQ(shown(find_item(row, "memory_row_extra_line")), c.index % 2 == 1);
+    EXPECT_LT(find_items(page, "row_title").size(), 50u);
+  }
+
+  // Scrolled to row 7777, the list replaced by one with other texts stays there.
+  const qreal y = list->property("contentY").toReal();
+  h.set("memory_rows", rows_of(10000, "Changed"));
+  h.grab();  // polished as for drawing: the rows in sight are made
+  EXPECT_EQ(list->property("contentY").toReal(), y);
+  EXPECT_EQ(text_of(find_item(find_item(page, "memory_row_7777"), "row_title")), "Changed 7777");
+  h.save_png("memories_page_long_list_scrolled");
+
+  // A click on a row far down opens that row's memory.
+  QSignalSpy open(h.root(), SIGNAL(open_memory(QString)));
+  h.click(find_item(page, "memory_row_7778"));
+  ASSERT_EQ(open.count(), 1);
+  EXPECT_EQ(open.at(0).at(0).toString(), "m7778");
+
+  // A list shorter than the place scrolled to shows its end, within its bounds.
+  h.set("memory_rows", rows_of(3, "Short"));
+  h.grab();
+  ASSERT_GT(list->property("contentHeight").toReal(), list->height());
+  EXPECT_EQ(list->property("contentY").toReal(),
+            list->property("contentHeight").toReal() - list->height());
+  EXPECT_EQ(find_items(page, "row_title").size(), 3u);
 }
 
 TEST(MemoriesPage, HeaderIsFixedAndTheListScrollsInsideItsCard) {
@@ -263,9 +333,10 @@ TEST(MemoriesPage, HeaderIsFixedAndTheListScrollsInsideItsCard) {
   h.set("memory_rows", rows);
   QQuickItem* panel = find_item(page, "memory_list_panel");
   ASSERT_NE(panel, nullptr);
-  QQuickItem* content = find_item(page, "memory_list_content");
-  EXPECT_EQ(content->height(), 30 * 64 + 8);
-  EXPECT_LT(panel->height(), content->height());
+  QQuickItem* list = find_item(page, "memory_list_view");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("contentHeight").toReal(), 30 * 64 + 8);
+  EXPECT_LT(panel->height(), list->property("contentHeight").toReal());
   // The list card ends 16 px above the bottom of the scroll area's content.
   QQuickItem* list_card = find_item(page, "list_card");
   QQuickItem* scroll_content = find_item(page, "memories_content");

@@ -59,7 +59,10 @@ class PagesWithVault : public VaultWindowTest {
     w_.click("store_button");
   }
 
+  // The rows as the next frame shows them (a list view makes its rows when the window is
+  // polished for drawing).
   std::vector<QString> row_titles(const char* name) {
+    w_.settle();
     std::vector<QString> out;
     for (QQuickItem* item : find_items(w_.h.window()->contentItem(), name)) out.push_back(text_of(item));
     return out;

@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QSignalSpy>
 #include <functional>
 #include <map>
 #include <memory>
@@ -665,6 +666,57 @@ TEST_F(AppShellInterface, ListsAreReplacedWholeAndReadByFieldInTheWindow) {
 
   shell.set_memory_rows({});
   EXPECT_EQ(eval(root, "memory_rows.length"), 0);
+}
+
+// A list written again with equal rows leaves the window's list (and so the rows built from
+// it) as it is; any other list, or a list the window wrote itself in between, goes through.
+TEST_F(AppShellInterface, AnEqualListIsNotWrittenAgain) {
+  ASSERT_TRUE(h_.loaded());
+  const AppShell shell = h_.shell();
+  QObject* root = h_.root();
+  QSignalSpy memory_rows(root, SIGNAL(memory_rowsChanged()));
+  QSignalSpy sharing_rules(root, SIGNAL(sharing_rulesChanged()));
+  ui::MemoryRow row;
+  row.title = QStringLiteral("First");
+  row.item_id = QStringLiteral("mem_1");
+  ui::SharingRow rule;
+  rule.level_color = QColor("#D44040");
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int memory_rows_changes;
+    int sharing_rules_changes;
+  };
+  ui::MemoryRow changed = row;
+  changed.summary = QStringLiteral("now with a summary");
+  ui::SharingRow recoloured = rule;
+  recoloured.level_color = QColor("#C9A84C");
+  const Step steps[] = {
+      {"first write", [&] { shell.set_memory_rows({row}); }, 1, 0},
+      {"equal rows", [&] { shell.set_memory_rows({row}); }, 0, 0},
+      {"equal rows by name", [&] { shell.set("memory_rows", ui::to_variant_list(std::vector{row})); }, 0, 0},
+      {"one field changed", [&] { shell.set_memory_rows({changed}); }, 1, 0},
+      {"one more row", [&] { shell.set_memory_rows({changed, row}); }, 1, 0},
+      {"another list is its own", [&] { shell.set_sharing_rules({rule}); }, 0, 1},
+      {"colour changed", [&] { shell.set_sharing_rules({recoloured}); }, 0, 1},
+      {"colour equal", [&] { shell.set_sharing_rules({recoloured}); }, 0, 0},
+      {"emptied", [&] { shell.set_memory_rows({}); }, 1, 0},
+      {"empty again", [&] { shell.set_memory_rows({}); }, 0, 0},
+  };
+  for (const Step& step : steps) {
+    memory_rows.clear();
+    sharing_rules.clear();
+    step.act();
+    EXPECT_EQ(memory_rows.count(), step.memory_rows_changes) << step.what;
+    EXPECT_EQ(sharing_rules.count(), step.sharing_rules_changes) << step.what;
+  }
+
+  // The window replaces the list itself; the same rows written by the program again must land.
+  shell.set_memory_rows({row});
+  eval(root, "memory_rows = [{title: 'from the window'}]");
+  shell.set_memory_rows({row});
+  EXPECT_EQ(eval(root, "memory_rows[0].title"), "First");
 }
 
 struct RowCase {

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 
 // The scrolling list of the memories page: one 62-pixel row per record, 2 apart, and an
-// 8-pixel spacer after the last row.
+// 8-pixel spacer after the last row. Only the rows in sight (and a short margin) exist; they
+// are reused by position as the list scrolls, so a vault of thousands of memories costs what a
+// screenful does.
 ScrollView {
     id: panel
 
@@ -10,29 +12,42 @@ ScrollView {
     signal row_clicked(string id)
 
     readonly property int count: rows ? rows.length : 0
+    readonly property alias list_view: list
 
     clip: true
-    contentWidth: availableWidth
-    contentHeight: listContent.height
 
-    Item {
-        id: listContent
-        objectName: "memory_list_content"
-        width: panel.availableWidth
-        height: Math.max(panel.availableHeight, panel.count * (62 + 2) + 8)
+    // A replaced list keeps the place the person scrolled to (the view itself would go back
+    // to the top); only a new panel starts at the top.
+    onRowsChanged: {
+        var y = list.contentY - list.originY
+        list.model = panel.rows
+        list.forceLayout()
+        list.contentY = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
+    }
 
-        Repeater {
-            model: panel.rows
-            delegate: MemoryListRow {
-                required property var modelData
-                required property int index
-                objectName: "memory_row_" + index
-                y: index * (62 + 2)
-                width: listContent.width
-                row_index: index
-                record: modelData
-                onClicked: function(id) { panel.row_clicked(id) }
-            }
+    ListView {
+        id: list
+        objectName: "memory_list_view"
+        Component.onCompleted: model = panel.rows
+        spacing: 2
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        // The 2-pixel gap after the last row and the 8-pixel spacer.
+        footer: Item {
+            objectName: "memory_list_spacer"
+            width: list.width
+            height: 2 + 8
+        }
+
+        delegate: MemoryListRow {
+            required property var modelData
+            required property int index
+            objectName: "memory_row_" + index
+            width: list.width
+            row_index: index
+            record: modelData
+            onClicked: function(id) { panel.row_clicked(id) }
         }
     }
 }

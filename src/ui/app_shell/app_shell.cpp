@@ -57,6 +57,51 @@ class CallbackRelay final : public QObject {
   std::function<void(const QVariantList&)> handler_;
 };
 
+// The last list the program wrote to one list property of the window. Writing an equal list
+// again changes nothing: the window keeps the rows it built (a list property set anew rebuilds
+// every delegate even when nothing in it changed). Any write to the property, ours or the
+// window's own, goes through its change signal and makes the memo forget.
+class ListMemo final : public QObject {
+  Q_OBJECT
+ public:
+  ListMemo(QObject* window, const char* property) : QObject(window) {
+    setObjectName(QString::fromUtf8(property));
+  }
+
+  bool holds(const QVariantList& list) const { return valid_ && last_ == list; }
+  void remember(const QVariantList& list) {
+    last_ = list;
+    valid_ = true;
+  }
+
+ public Q_SLOTS:
+  void forget() {
+    valid_ = false;
+    last_.clear();
+  }
+
+ private:
+  bool valid_ = false;
+  QVariantList last_;
+};
+
+// The memo of a list property, made (and tied to the property's change signal) on first use;
+// nullptr when the property has no change signal to watch.
+ListMemo* list_memo(QObject* root, const QMetaProperty& property) {
+  const char* name = property.name();
+  if (auto* memo = root->findChild<ListMemo*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly)) {
+    return memo;
+  }
+  if (!property.hasNotifySignal()) return nullptr;
+  auto* memo = new ListMemo(root, name);
+  const QMetaMethod forget = memo->metaObject()->method(memo->metaObject()->indexOfSlot("forget()"));
+  if (!QObject::connect(root, property.notifySignal(), memo, forget)) {
+    delete memo;
+    return nullptr;
+  }
+  return memo;
+}
+
 const char* relay_slot_for(const QMetaMethod& signal) {
   if (signal.parameterCount() == 0) return "fire()";
   if (signal.parameterCount() != 1) return nullptr;
@@ -83,11 +128,18 @@ bool AppShell::set(const char* name, const QVariant& value) const {
     return false;
   }
   QMetaProperty property = meta->property(index);
+  ListMemo* memo = nullptr;
+  if (value.metaType() == QMetaType::fromType<QVariantList>() && property.isWritable()) {
+    memo = list_memo(root, property);
+    if (memo && memo->holds(value.toList())) return true;
+  }
   if (!property.isWritable() || !property.write(root, value)) {
     report(QStringLiteral("The window's property '%1' does not take a value of type %2")
                .arg(QString::fromUtf8(name), QString::fromUtf8(value.typeName())));
     return false;
   }
+  // After the write: the write itself raised the change signal that makes the memo forget.
+  if (memo) memo->remember(value.toList());
   return true;
 }
 

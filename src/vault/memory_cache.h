@@ -1,0 +1,70 @@
+#pragma once
+// The decrypted memories kept between two listings while the vault is unlocked, so that a
+// listing opens only the files that changed since the last one. Each entry is keyed by its
+// file's name and identity (device, inode, size, modification and change times with
+// nanoseconds). Our own writes replace a file by rename, so a changed file has a new identity;
+// a file rewritten in place by someone else changes its times. An entry whose file was
+// modified within the last seconds before it was read is not trusted (the file system's clock
+// may be coarser than the time between two writes), so such a file is read again.
+//
+// The cache is dropped, its texts overwritten, whenever the session key is stored or cleared
+// (unlock, lock, destroy) and whenever it is asked for another folder.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vault/memory_store.h"
+
+namespace kw::vault {
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path` (links followed, as reading does); nothing when it
+// cannot be had.
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
+
+// Overwrites every text of a memory (content included) before it is freed.
+void wipe_memory(Memory& memory);
+
+// Exclusive use of the cache for one listing of `folder`.
+class MemoryCacheUse {
+ public:
+  explicit MemoryCacheUse(const std::filesystem::path& folder);
+
+  // The kept memory of `file` when its identity is unchanged and settled; nothing otherwise.
+  const Memory* find(const std::string& file, const FileIdentity& identity) const;
+  // Counts one file opened by the listing.
+  void opened();
+  // Keeps what was just read from `file` (with the identity seen before reading it).
+  void keep(const std::string& file, const FileIdentity& identity, const Memory& memory);
+  // Drops (and wipes) the entry of `file`.
+  void forget(const std::string& file);
+  // Drops (and wipes) every entry whose file is not in `files`.
+  void keep_only(const std::vector<std::string>& files);
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+// Drops and wipes the cache (the session key calls this whenever it changes).
+void drop_memory_cache();
+// The number of memories the cache holds, and how many files listings have opened since the
+// process started (for tests).
+std::size_t memory_cache_size_for_test();
+std::size_t memory_files_opened_for_test();
+
+}  // namespace kw::vault
