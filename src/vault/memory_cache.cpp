@@ -18,7 +18,7 @@ constexpr std::int64_t kSettleNs = 2'000'000'000;
 struct Entry {
   FileIdentity identity;
   bool settled = false;
-  Memory memory;
+  std::shared_ptr<const Memory> memory;
 };
 
 struct Cache {
@@ -57,10 +57,8 @@ void wipe_json(json& value) {
   }
 }
 
-void wipe_all(std::map<std::string, Entry>& entries) {
-  for (auto& [file, entry] : entries) wipe_memory(entry.memory);
-  entries.clear();
-}
+// Each memory is wiped when its last holder lets it go (share_memory).
+void wipe_all(std::map<std::string, Entry>& entries) { entries.clear(); }
 
 }  // namespace
 
@@ -88,6 +86,15 @@ void wipe_memory(Memory& m) {
   wipe_text(m.source);
 }
 
+std::shared_ptr<const Memory> share_memory(Memory memory) {
+  return std::shared_ptr<const Memory>(new Memory(std::move(memory)), [](const Memory* m) {
+    // The cache and the listings only ever read a shared memory; its last holder wipes it.
+    Memory* owned = const_cast<Memory*>(m);
+    wipe_memory(*owned);
+    delete owned;
+  });
+}
+
 MemoryCacheUse::MemoryCacheUse(const std::filesystem::path& folder) : lock_(cache().mutex) {
   if (cache().folder != folder) {
     wipe_all(cache().entries);
@@ -95,29 +102,28 @@ MemoryCacheUse::MemoryCacheUse(const std::filesystem::path& folder) : lock_(cach
   }
 }
 
-const Memory* MemoryCacheUse::find(const std::string& file, const FileIdentity& identity) const {
+std::shared_ptr<const Memory> MemoryCacheUse::find(const std::string& file,
+                                                   const FileIdentity& identity) const {
   auto it = cache().entries.find(file);
   if (it == cache().entries.end()) return nullptr;
   const Entry& entry = it->second;
   if (!entry.settled || !(entry.identity == identity)) return nullptr;
-  return &entry.memory;
+  return entry.memory;
 }
 
 void MemoryCacheUse::opened() { ++cache().opened; }
 
 void MemoryCacheUse::keep(const std::string& file, const FileIdentity& identity,
-                          const Memory& memory) {
+                          std::shared_ptr<const Memory> memory) {
   Entry& entry = cache().entries[file];
-  wipe_memory(entry.memory);
   entry.identity = identity;
   entry.settled = now_ns() - identity.modified_ns >= kSettleNs;
-  entry.memory = memory;
+  entry.memory = std::move(memory);
 }
 
 void MemoryCacheUse::forget(const std::string& file) {
   auto it = cache().entries.find(file);
   if (it == cache().entries.end()) return;
-  wipe_memory(it->second.memory);
   cache().entries.erase(it);
 }
 
@@ -133,7 +139,6 @@ void MemoryCacheUse::keep_only(const std::vector<std::string>& files) {
     if (present.count(it->first)) {
       ++it;
     } else {
-      wipe_memory(it->second.memory);
       it = cache().entries.erase(it);
     }
   }

@@ -7,7 +7,8 @@
 // modified within the last seconds before it was read is not trusted (the file system's clock
 // may be coarser than the time between two writes), so such a file is read again.
 //
-// The cache is dropped, its texts overwritten, whenever the session key is stored or cleared
+// The memories are shared with the listings that hand them out, and their texts are overwritten
+// when the last holder lets them go. The cache is dropped whenever the session key is stored or cleared
 // (unlock, lock, destroy) and whenever it is asked for another folder.
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,17 +42,21 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 // Overwrites every text of a memory (content included) before it is freed.
 void wipe_memory(Memory& memory);
 
+// A shared, immutable memory whose texts are overwritten when its last holder lets it go.
+std::shared_ptr<const Memory> share_memory(Memory memory);
+
 // Exclusive use of the cache for one listing of `folder`.
 class MemoryCacheUse {
  public:
   explicit MemoryCacheUse(const std::filesystem::path& folder);
 
   // The kept memory of `file` when its identity is unchanged and settled; nothing otherwise.
-  const Memory* find(const std::string& file, const FileIdentity& identity) const;
+  std::shared_ptr<const Memory> find(const std::string& file, const FileIdentity& identity) const;
   // Counts one file opened by the listing.
   void opened();
   // Keeps what was just read from `file` (with the identity seen before reading it).
-  void keep(const std::string& file, const FileIdentity& identity, const Memory& memory);
+  void keep(const std::string& file, const FileIdentity& identity,
+            std::shared_ptr<const Memory> memory);
   // Drops (and wipes) the entry of `file`.
   void forget(const std::string& file);
   // Drops (and wipes) every entry whose file is not in `files`.

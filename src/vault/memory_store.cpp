@@ -165,8 +165,8 @@ std::vector<std::string> list_memory_files() {
   return names;
 }
 
-std::vector<Memory> list_memories() {
-  std::vector<Memory> out;
+MemoryListing list_shared_memories() {
+  MemoryListing out;
   auto key = session_key();
   if (!key.ok()) return out;
   const fs::path folder = data_folder() / kMemoriesFolder;
@@ -178,8 +178,8 @@ std::vector<Memory> list_memories() {
   for (const auto& file : files) {
     const auto identity = file_identity(folder / file);
     if (identity) {
-      if (const Memory* kept = cache.find(file, *identity)) {
-        out.push_back(*kept);
+      if (SharedMemory kept = cache.find(file, *identity)) {
+        out.push_back(std::move(kept));
         continue;
       }
     }
@@ -190,48 +190,50 @@ std::vector<Memory> list_memories() {
       log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
       continue;
     }
+    SharedMemory loaded = share_memory(std::move(m).value());
     if (identity) {
-      cache.keep(file, *identity, *m);
+      cache.keep(file, *identity, loaded);
     } else {
       cache.forget(file);
     }
-    out.push_back(std::move(m).value());
+    out.push_back(std::move(loaded));
   }
   cache.keep_only(files);
   // Newest first, byte-wise on the UTF-8 texts (std::string compares as unsigned char), stable
-  // so that equal times keep the folder's order. The indices are sorted, then the memories are
-  // put in that order in place, each moved about once.
-  const std::size_t n = out.size();
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&out](std::size_t a, std::size_t b) {
-    return out[a].updated_at > out[b].updated_at;
+  // so that equal times keep the folder's order.
+  std::stable_sort(out.begin(), out.end(), [](const SharedMemory& a, const SharedMemory& b) {
+    return a->updated_at > b->updated_at;
   });
-  // out[k] becomes the old out[order[k]], one permutation cycle at a time.
-  for (std::size_t start = 0; start < n; ++start) {
-    if (order[start] == start) continue;
-    Memory first = std::move(out[start]);
-    std::size_t at = start;
-    while (order[at] != start) {
-      const std::size_t from = order[at];
-      out[at] = std::move(out[from]);
-      order[at] = at;
-      at = from;
-    }
-    out[at] = std::move(first);
-    order[at] = at;
-  }
   return out;
 }
 
-std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories) {
+std::vector<Memory> list_memories() {
+  std::vector<Memory> out;
+  const MemoryListing shared = list_shared_memories();
+  out.reserve(shared.size());
+  for (const SharedMemory& m : shared) out.push_back(*m);
+  return out;
+}
+
+MemoryListing share_all(const std::vector<Memory>& memories) {
+  MemoryListing out;
+  out.reserve(memories.size());
+  for (const Memory& m : memories) out.push_back(std::make_shared<const Memory>(m));
+  return out;
+}
+
+std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories) {
   std::map<std::string, std::size_t> counts;
-  for (const auto& m : memories) ++counts[std::string(kind_name(m.kind))];
+  for (const auto& m : memories) ++counts[std::string(kind_name(m->kind))];
   return counts;
 }
 
+std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories) {
+  return count_by_kind(share_all(memories));
+}
+
 std::map<std::string, std::size_t> count_memories_by_kind() {
-  return count_by_kind(list_memories());
+  return count_by_kind(list_shared_memories());
 }
 
 }  // namespace kw::vault

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,9 +66,16 @@ Result<Memory> load_memory(std::string_view id);
 // Every memory that can be loaded, newest updated_at first (byte-wise, stable); files that do
 // not load are skipped with a warning. Empty while the vault is locked.
 std::vector<Memory> list_memories();
+// The same listing as shared, immutable memories (no memory is copied).
+using SharedMemory = std::shared_ptr<const Memory>;
+using MemoryListing = std::vector<SharedMemory>;
+MemoryListing list_shared_memories();
+// Shared copies of `memories`, in their order.
+MemoryListing share_all(const std::vector<Memory>& memories);
 // Kind name to the number of listed memories of that kind; a kind without memories is absent.
 std::map<std::string, std::size_t> count_memories_by_kind();
 std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories);
+std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories);
 // Names of the entries of the memories folder whose extension is exactly "enc" and whose name
 // is UTF-8, in the order the file system gives them; empty when the folder cannot be read.
 std::vector<std::string> list_memory_files();

@@ -262,7 +262,7 @@ void refresh_shell_full(const AppShell& shell) {
   // With a vault record the owner's profile is loaded, or made and stored when there is none;
   // without one nothing is created.
   const auto profile = meta.ok() ? vault::load_profile_or_default() : vault::load_profile();
-  const std::vector<vault::Memory> memories = vault::list_memories();
+  const vault::MemoryListing memories = vault::list_shared_memories();
   const std::map<std::string, std::size_t> counts = vault::count_by_kind(memories);
   const auto activity = vault::load_activity();
   const auto rules = vault::load_share_rules();
@@ -335,8 +335,8 @@ void refresh_shell_full(const AppShell& shell) {
   for (vault::MemoryKind kind : vault::kMemoryKinds) {
     types[static_cast<std::size_t>(kind)] = QString::fromUtf8(artifact_type(kind));
   }
-  for (const vault::Memory& m : memories) {
-    artifacts.push_back(ArtifactRow{q(m.title), types[static_cast<std::size_t>(m.kind)], false});
+  for (const vault::SharedMemory& m : memories) {
+    artifacts.push_back(ArtifactRow{q(m->title), types[static_cast<std::size_t>(m->kind)], false});
   }
   shell.set_record_artifacts(artifacts);
   shell.set_record_intents({});
@@ -370,7 +370,7 @@ void install_controller() {
     SharingView view;
     auto rules = vault::load_share_rules();
     if (!rules.ok()) return view;
-    view.rows = to_variant_list(sharing_rows(*rules, vault::list_memories()));
+    view.rows = to_variant_list(sharing_rows(*rules, vault::list_shared_memories()));
     const SharingCounts counts = sharing_counts(*rules);
     view.private_count = counts[0];
     view.shared_count = counts[1];
@@ -378,7 +378,7 @@ void install_controller() {
     return view;
   });
   set_memory_list_view_builder([](const QString& filter) {
-    const std::vector<vault::Memory> memories = vault::list_memories();
+    const vault::MemoryListing memories = vault::list_shared_memories();
     const std::string f = filter.toStdString();
     return MemoryListView{to_variant_list(memories_rows(memories, f)),
                           q(memories_list_title_text(memories, f))};

@@ -234,9 +234,9 @@ void on_compose_source_selected(const AppShell& shell, const QString& source) {
   std::vector<MemoryRow> rows;
   if (source != QStringLiteral("story")) {
     // Empty while the vault is locked; memories that cannot be read are left out.
-    const std::vector<vault::Memory> memories = vault::list_memories();
+    const vault::MemoryListing memories = vault::list_shared_memories();
     rows.reserve(memories.size());
-    for (const vault::Memory& memory : memories) rows.push_back(compose_row(memory));
+    for (const vault::SharedMemory& memory : memories) rows.push_back(compose_row(*memory));
   }
   shell.set_compose_items(rows);
 }

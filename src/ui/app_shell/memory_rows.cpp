@@ -1,7 +1,10 @@
 #include "ui/app_shell/memory_rows.h"
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "common/text.h"
 #include "i18n/i18n.h"
@@ -104,6 +107,30 @@ MemoryRow row_with_label(const vault::Memory& memory, const std::string& label) 
   return row;
 }
 
+// The rows built for shared memories, so that a listing rebuilds only the rows of memories it
+// did not hand out last time (a shared memory never changes). An entry holds its memory weakly
+// and is matched by ownership, so a new memory at a freed one's address never takes its row;
+// entries of memories nobody holds any more go at the next build.
+struct BuiltRow {
+  std::weak_ptr<const vault::Memory> memory;
+  MemoryRow row;
+};
+
+struct BuiltRows {
+  std::mutex mutex;
+  std::array<std::string, 6> labels;  // the kind labels the rows were built with
+  std::unordered_map<const vault::Memory*, BuiltRow> rows;
+};
+
+BuiltRows& built_rows() {
+  static BuiltRows built;
+  return built;
+}
+
+bool same_owner(const std::weak_ptr<const vault::Memory>& a, const vault::SharedMemory& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
 }  // namespace
 
 std::string_view kind_icon(vault::MemoryKind kind) {
@@ -132,24 +159,42 @@ MemoryRow memory_row(const vault::Memory& memory) {
   return row_with_label(memory, kind_display_name(memory.kind));
 }
 
-std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
+std::vector<MemoryRow> memories_rows(const vault::MemoryListing& memories,
                                      std::string_view filter) {
   std::vector<MemoryRow> rows;
   const bool all = filter == "all";
   if (all) rows.reserve(memories.size());
   const std::array<std::string, 6> labels = kind_labels();
-  for (const vault::Memory& m : memories) {
+  BuiltRows& built = built_rows();
+  std::lock_guard<std::mutex> lock(built.mutex);
+  if (built.labels != labels) {
+    built.rows.clear();
+    built.labels = labels;
+  }
+  std::erase_if(built.rows, [](const auto& entry) { return entry.second.memory.expired(); });
+  for (const vault::SharedMemory& shared : memories) {
+    const vault::Memory& m = *shared;
     if (!all && vault::kind_name(m.kind) != filter) continue;
-    rows.push_back(row_with_label(m, labels[static_cast<std::size_t>(m.kind)]));
+    BuiltRow& entry = built.rows[&m];
+    if (!same_owner(entry.memory, shared)) {
+      entry.memory = shared;
+      entry.row = row_with_label(m, labels[static_cast<std::size_t>(m.kind)]);
+    }
+    rows.push_back(entry.row);
   }
   return rows;
 }
 
-std::vector<MemoryRow> memories_rows(std::string_view filter) {
-  return memories_rows(vault::list_memories(), filter);
+std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
+  return memories_rows(vault::share_all(memories), filter);
 }
 
-std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
+std::vector<MemoryRow> memories_rows(std::string_view filter) {
+  return memories_rows(vault::list_shared_memories(), filter);
+}
+
+std::string memories_list_title_text(const vault::MemoryListing& memories,
                                      std::string_view filter) {
   std::string label;
   std::size_t count = 0;
@@ -157,8 +202,8 @@ std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
     label = i18n::tr("ui.memories.all_title");
     count = memories.size();
   } else {
-    for (const vault::Memory& m : memories) {
-      if (vault::kind_name(m.kind) == filter) ++count;
+    for (const vault::SharedMemory& m : memories) {
+      if (vault::kind_name(m->kind) == filter) ++count;
     }
     const std::string key = vault::kind_from_name(filter)
                                 ? "ui.memories.option_" + std::string(filter)
@@ -168,15 +213,20 @@ std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
   return label + " (" + std::to_string(count) + ")";
 }
 
-std::string memories_list_title_text(std::string_view filter) {
-  return memories_list_title_text(vault::list_memories(), filter);
+std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
+                                     std::string_view filter) {
+  return memories_list_title_text(vault::share_all(memories), filter);
 }
 
-std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories) {
+std::string memories_list_title_text(std::string_view filter) {
+  return memories_list_title_text(vault::list_shared_memories(), filter);
+}
+
+std::vector<MemoryRow> recent_memory_rows(const vault::MemoryListing& memories) {
   constexpr std::size_t kRecent = 5;
   std::vector<MemoryRow> rows;
   for (std::size_t i = 0; i < memories.size() && i < kRecent; ++i) {
-    const vault::Memory& m = memories[i];
+    const vault::Memory& m = *memories[i];
     MemoryRow row;
     row.icon = q(kind_icon(m.kind));
     row.item_id = q(m.id);
@@ -188,10 +238,14 @@ std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memo
   return rows;
 }
 
+std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories) {
+  return recent_memory_rows(vault::share_all(memories));
+}
+
 void apply_memory_list(const AppShell& shell) {
   if (!shell.alive()) return;
   const std::string filter = shell.get_memories_filter().toStdString();
-  const std::vector<vault::Memory> memories = vault::list_memories();
+  const vault::MemoryListing memories = vault::list_shared_memories();
   shell.set_memory_rows(memories_rows(memories, filter));
   shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
 }

@@ -27,16 +27,21 @@ std::string memory_content_summary(const json& content);
 MemoryRow memory_row(const vault::Memory& memory);
 
 // The rows for a filter ("all" or a kind id, compared exactly), in listing order.
+std::vector<MemoryRow> memories_rows(const vault::MemoryListing& memories,
+                                     std::string_view filter);
 std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
                                      std::string_view filter);
 std::vector<MemoryRow> memories_rows(std::string_view filter);
 
 // "<label> (<count>)" for a filter.
+std::string memories_list_title_text(const vault::MemoryListing& memories,
+                                     std::string_view filter);
 std::string memories_list_title_text(const std::vector<vault::Memory>& memories,
                                      std::string_view filter);
 std::string memories_list_title_text(std::string_view filter);
 
 // The rows of the dashboard's recent memories: the first five of the listing.
+std::vector<MemoryRow> recent_memory_rows(const vault::MemoryListing& memories);
 std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories);
 
 // Sets memory_rows and memories_list_title for the window's current filter, from one listing.

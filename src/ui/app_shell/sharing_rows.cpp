@@ -34,14 +34,14 @@ LevelLook look_of(vault::ShareLevel level) {
 }  // namespace
 
 std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
-                                     const std::vector<vault::Memory>& memories) {
+                                     const vault::MemoryListing& memories) {
   // Titles of the memories the rules name, found in one pass over the listing.
   std::unordered_map<std::string_view, const std::string*> titles;
   titles.reserve(rules.size());
   for (const vault::ShareRule& rule : rules) titles.emplace(rule.memory_id, nullptr);
-  for (const vault::Memory& m : memories) {
-    auto it = titles.find(m.id);
-    if (it != titles.end() && it->second == nullptr) it->second = &m.title;
+  for (const vault::SharedMemory& m : memories) {
+    auto it = titles.find(m->id);
+    if (it != titles.end() && it->second == nullptr) it->second = &m->title;
   }
 
   std::vector<SharingRow> rows;
@@ -77,6 +77,11 @@ std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
   return rows;
 }
 
+std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
+                                     const std::vector<vault::Memory>& memories) {
+  return sharing_rows(rules, vault::share_all(memories));
+}
+
 SharingCounts sharing_counts(const std::vector<vault::ShareRule>& rules) {
   SharingCounts counts{0, 0, 0};
   for (const vault::ShareRule& rule : rules) ++counts[static_cast<std::size_t>(rule.level)];
@@ -86,7 +91,7 @@ SharingCounts sharing_counts(const std::vector<vault::ShareRule>& rules) {
 std::vector<SharingRow> sharing_rows() {
   auto rules = vault::load_share_rules();
   if (!rules.ok()) return {};
-  return sharing_rows(*rules, vault::list_memories());
+  return sharing_rows(*rules, vault::list_shared_memories());
 }
 
 SharingCounts sharing_counts() {

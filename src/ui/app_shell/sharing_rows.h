@@ -17,6 +17,8 @@ namespace kw::ui {
 using SharingCounts = std::array<int, 3>;
 
 std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
+                                     const vault::MemoryListing& memories);
+std::vector<SharingRow> sharing_rows(const std::vector<vault::ShareRule>& rules,
                                      const std::vector<vault::Memory>& memories);
 SharingCounts sharing_counts(const std::vector<vault::ShareRule>& rules);
 
