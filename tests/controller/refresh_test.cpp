@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSignalSpy>
 
+#include "app_shell/memories_test_vault.h"
 #include "controller/controller_support.h"
 #include "pages/page_support.h"
 #include "ui/app_shell/vault_panel.h"
@@ -24,16 +25,9 @@ constexpr char kPassphrase[] = "correct horse battery";
 
 vault::Memory memory(std::string id, vault::MemoryKind kind, std::string updated_at,
                      json content, std::vector<std::string> tags = {}) {
-  vault::Memory m;
-  m.id = std::move(id);
-  m.kind = kind;
-  m.title = "Title " + m.id;
-  m.content = std::move(content);
-  m.created_at = "2026-01-01T00:00:00+00:00";
-  m.updated_at = std::move(updated_at);
-  m.tags = std::move(tags);
-  m.source = "manual";
-  return m;
+  std::string title = "Title " + id;
+  return test::sample_memory(std::move(id), kind, std::move(title), std::move(updated_at),
+                             std::move(content), std::move(tags));
 }
 
 QVariantMap row(const QVariantList& rows, int i) { return rows.value(i).toMap(); }

@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "i18n/i18n.h"
 #include "pages/page_support.h"
+#include "pages/vault_window.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
 #include "support/text_fit.h"
@@ -41,32 +42,13 @@ std::string item_json(const std::string& id, const std::string& title, const std
       .dump();
 }
 
-class InboxWithVault : public ::testing::Test {
+class InboxWithVault : public VaultWindowTest {
  protected:
   void SetUp() override {
-    // The shipped translation table, found in the working folder.
-    fs::create_directory_symlink(source_dir() / "data", work_dir() / "data");
-    i18n::reset_i18n_table_for_test();
-    previous_refresh_ = ui::set_refresh_hook({});
-    ui::install_controller();
-    create_unlocked_vault();
+    VaultWindowTest::SetUp();
     ASSERT_TRUE(vault::ensure_inbox_dir().ok());
-    ASSERT_TRUE(w_.h.loaded());
-    shell_ = ui::AppShell(w_.h.root());
-    context_.app_version = "0.3.1";
-    context_.data_dir_text = vault::data_folder().string();
-    context_.workspace_lanes = app::workspace_lanes();
-    ui::apply_shell_texts(shell_, context_);
     ui::register_shell_callbacks(shell_, context_, app::RuntimeController::create());
-    w_.unlock("inbox");
-    ui::refresh_shell(shell_);
-  }
-  void TearDown() override {
-    ui::set_refresh_hook(previous_refresh_);
-    ui::set_sharing_view_builder({});
-    ui::set_memory_list_view_builder({});
-    vault::reset_session_key_for_test();
-    i18n::reset_i18n_table_for_test();
+    open("inbox");
   }
 
   static void write_item(const std::string& id, const std::string& title, const std::string& published_at,
@@ -95,11 +77,6 @@ class InboxWithVault : public ::testing::Test {
   }
   bool panel_shown() { return shown(w_.find("inbox_detail")); }
   static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
-
-  ShellWindow w_;
-  ui::AppShell shell_;
-  app::ShellContext context_;
-  ui::RefreshHook previous_refresh_;
 };
 
 TEST_F(InboxWithVault, CardsFromTheFolderThenAcceptRejectAndClose) {
