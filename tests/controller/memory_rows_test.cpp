@@ -105,6 +105,40 @@ TEST_F(MemoryRowsTest, RowsFollowTheListingAndTheFilter) {
   EXPECT_EQ(memories_list_title_text("all"), "ui.memories.all_title (0)");
 }
 
+// Rows are reused for memories the listing handed out before; a memory that changed, was
+// read again or came back after a lock must show its own texts, never a row built earlier.
+TEST_F(MemoryRowsTest, RowsFollowEveryChangeOfTheMemories) {
+  constexpr int kMemories = 6;
+  for (int i = 0; i < kMemories; ++i) {
+    save(memory("m" + std::to_string(i), vault::kMemoryKinds[i % 6],
+                "2026-03-0" + std::to_string(i + 1) + "T10:00:00+00:00"));
+  }
+  auto expected_rows = [] {
+    std::vector<MemoryRow> rows;
+    for (const vault::Memory& m : vault::list_memories()) rows.push_back(memory_row(m));
+    return rows;
+  };
+  ASSERT_EQ(memories_rows("all").size(), static_cast<std::size_t>(kMemories));
+  for (int round = 0; round < 24; ++round) {
+    const std::string id = "m" + std::to_string((round * 5) % kMemories);
+    vault::Memory changed = memory(id, vault::kMemoryKinds[round % 6],
+                                   "2026-04-" + std::to_string(10 + round) + "T10:00:00+00:00",
+                                   json::parse(R"({"text": "round )" + std::to_string(round) + "\"}"));
+    changed.title = "Round " + std::to_string(round);
+    save(changed);
+    if (round % 4 == 3) {
+      lock();
+      unlock();
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(memories_rows("all"), expected_rows());
+    const auto kind = std::string(vault::kind_name(changed.kind));
+    const auto filtered = memories_rows(kind);
+    ASSERT_FALSE(filtered.empty());
+    EXPECT_EQ(filtered.front().title, QString::fromStdString(changed.title));
+  }
+}
+
 TEST_F(MemoryRowsTest, RecentMemoriesAreTheFiveNewest) {
   std::vector<vault::Memory> listing;
   for (int i = 0; i < 7; ++i) {
