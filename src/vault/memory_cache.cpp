@@ -144,9 +144,21 @@ void MemoryCacheUse::keep_only(const std::vector<std::string>& files) {
   }
 }
 
+std::function<void()>& drop_listener() {
+  static std::function<void()> listener;
+  return listener;
+}
+
 void drop_memory_cache() {
-  std::lock_guard<std::mutex> lock(cache().mutex);
-  wipe_all(cache().entries);
+  {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    wipe_all(cache().entries);
+  }
+  if (drop_listener()) drop_listener()();
+}
+
+void set_memory_cache_drop_listener(std::function<void()> listener) {
+  drop_listener() = std::move(listener);
 }
 
 std::size_t memory_cache_size_for_test() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,10 @@ class MemoryCacheUse {
   std::unique_lock<std::mutex> lock_;
 };
 
-// Drops and wipes the cache (the session key calls this whenever it changes).
+// Drops and wipes the cache (the session key calls this whenever it changes), then tells the
+// listener, so that whatever was built from the memories goes with them.
 void drop_memory_cache();
+void set_memory_cache_drop_listener(std::function<void()> listener);
 // The number of memories the cache holds, and how many files listings have opened since the
 // process started (for tests).
 std::size_t memory_cache_size_for_test();

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "i18n/i18n.h"
+#include "ui/app_shell/controller.h"
 #include "ui/app_shell/memory_rows.h"
+#include "ui/app_shell/refresh.h"
+#include "ui/app_shell/store_views.h"
+#include "ui/app_shell/vault_handlers.h"
 #include "ui/app_shell/sharing_rows.h"
+#include "vault/memory_cache.h"
 #include "vault/memory_store.h"
 #include "vault/sharing.h"
 #include "vault/stores_fixture.h"
@@ -185,6 +190,22 @@ TEST_F(MemoryRowsTest, SharingRowsKeepStoredOrderAndCountByLevel) {
 TEST_F(MemoryRowsTest, NoSharingFileGivesNoRows) {
   EXPECT_TRUE(sharing_rows().empty());
   EXPECT_EQ(sharing_counts(), (SharingCounts{0, 0, 0}));
+}
+
+TEST_F(MemoryRowsTest, LockingForgetsTheRowsBuiltFromTheMemories) {
+  install_controller();
+  save(memory("m1", vault::MemoryKind::Evidence, "2026-03-01T10:00:00+00:00"));
+  save(memory("m2", vault::MemoryKind::Snapshot, "2026-03-02T10:00:00+00:00"));
+  ASSERT_EQ(memories_rows("all").size(), 2u);
+  EXPECT_EQ(built_rows_for_test(), 2u);
+  lock();
+  EXPECT_EQ(built_rows_for_test(), 0u);
+  set_refresh_hook({});
+  set_sharing_view_builder({});
+  set_memory_list_view_builder({});
+  set_vault_panel_builder({});
+  set_trust_line_builder({});
+  vault::set_memory_cache_drop_listener({});
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
 #include "vault/inbox.h"
+#include "vault/memory_cache.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
 #include "vault/session_key.h"
@@ -366,6 +367,7 @@ void refresh_shell_full(const AppShell& shell) {
 
 void install_controller() {
   set_refresh_hook(refresh_shell_full);
+  vault::set_memory_cache_drop_listener(forget_built_rows);
   set_sharing_view_builder([] {
     SharingView view;
     auto rules = vault::load_share_rules();

@@ -194,6 +194,18 @@ std::vector<MemoryRow> memories_rows(std::string_view filter) {
   return memories_rows(vault::list_shared_memories(), filter);
 }
 
+void forget_built_rows() {
+  BuiltRows& built = built_rows();
+  std::lock_guard<std::mutex> lock(built.mutex);
+  built.rows.clear();
+}
+
+std::size_t built_rows_for_test() {
+  BuiltRows& built = built_rows();
+  std::lock_guard<std::mutex> lock(built.mutex);
+  return built.rows.size();
+}
+
 std::string memories_list_title_text(const vault::MemoryListing& memories,
                                      std::string_view filter) {
   std::string label;

@@ -2,6 +2,7 @@
 // The rows of the memory list and its heading, built from the stored memories. The forms that
 // take a listing let one refresh share a single read of the vault; the others list afresh.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ std::vector<MemoryRow> memories_rows(const vault::MemoryListing& memories,
 std::vector<MemoryRow> memories_rows(const std::vector<vault::Memory>& memories,
                                      std::string_view filter);
 std::vector<MemoryRow> memories_rows(std::string_view filter);
+
+// Forgets the rows kept from earlier builds (when the vault locks, nothing built from its
+// memories stays), and how many are kept (for tests).
+void forget_built_rows();
+std::size_t built_rows_for_test();
 
 // "<label> (<count>)" for a filter.
 std::string memories_list_title_text(const vault::MemoryListing& memories,
