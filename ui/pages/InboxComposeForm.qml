@@ -121,7 +121,7 @@ ScrollView {
                 // The no-items note sits where the cards would be.
                 PlainLabel {
                     objectName: "compose_no_items"
-                    visible: itemList.count === 0
+                    visible: form.inbox.compose_items.length === 0
                     width: itemList.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
