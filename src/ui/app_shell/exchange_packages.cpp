@@ -1,23 +1,18 @@
 #include "ui/app_shell/exchange_packages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include <QString>
 
 #include "common/files.h"
+#include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
 namespace {
 
 // The shipped list is small; anything this large is not it.
 constexpr std::uint64_t kMaxFileBytes = 4u << 20;
-
-void complain(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
 
 int rank_of(const std::string& category) { return category == "artifact" ? 0 : 1; }
 
@@ -111,12 +106,12 @@ std::vector<ExchangePackageRow> exchange_package_rows(const std::filesystem::pat
   auto text = read_file(file, kMaxFileBytes);
   if (text.ok() && !is_valid_utf8(*text)) text = err("stream did not contain valid UTF-8");
   if (!text.ok()) {
-    complain("[about] exchange_packages.json not found: " + text.error());
+    write_error_line("[about] exchange_packages.json not found: " + text.error());
     return {};
   }
   auto doc = parse_strict(*text);
   if (!doc.ok()) {
-    complain("[about] exchange_packages.json parse error: " + doc.error());
+    write_error_line("[about] exchange_packages.json parse error: " + doc.error());
     return {};
   }
   const json* list = nullptr;
@@ -125,7 +120,7 @@ std::vector<ExchangePackageRow> exchange_package_rows(const std::filesystem::pat
     if (it != doc->end() && it->is_array()) list = &*it;
   }
   if (list == nullptr) {
-    complain("[about] exchange_packages.json missing 'packages' array");
+    write_error_line("[about] exchange_packages.json missing 'packages' array");
     return {};
   }
   std::vector<ExchangePackage> packages;

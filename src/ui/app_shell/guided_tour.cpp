@@ -1,11 +1,11 @@
 #include "ui/app_shell/guided_tour.h"
 
-#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "common/files.h"
 #include "ui/app_shell/controller.h"
+#include "ui/app_shell/shell_helpers.h"
 #include "vault/inbox.h"
 #include "vault/session_key.h"
 
@@ -16,11 +16,6 @@ constexpr std::uint64_t kMaxSampleBytes = 4u << 20;
 
 QString q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void complain(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stderr);
-  std::fflush(stderr);
 }
 
 // A text field of a row object: nothing when missing or not a text.
@@ -188,12 +183,12 @@ std::filesystem::path tour_sample_path() {
 TourSample load_tour_sample(const std::filesystem::path& file) {
   auto text = read_file(file, kMaxSampleBytes);
   if (!text.ok()) {
-    complain("[tour] tour_sample.json not found (" + text.error() + "), using fallback");
+    write_error_line("[tour] tour_sample.json not found (" + text.error() + "), using fallback");
     return tour_fallback_sample();
   }
   auto doc = parse_strict(*text);
   if (!doc.ok()) {
-    complain("[tour] tour_sample.json parse error: " + doc.error());
+    write_error_line("[tour] tour_sample.json parse error: " + doc.error());
     return tour_fallback_sample();
   }
   return tour_sample_from_json(*doc);

@@ -1,5 +1,7 @@
 #include "ui/app_shell/shell_helpers.h"
 
+#include <cstdio>
+
 #include <QString>
 
 #include "common/text.h"
@@ -144,6 +146,11 @@ std::string join_texts(const std::vector<std::string>& parts, std::string_view s
     out += parts[i];
   }
   return out;
+}
+
+void write_error_line(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
 }
 
 }  // namespace kw::ui

@@ -51,6 +51,10 @@ json field_or_null(const json& object, std::string_view key);
 // The parts joined with the separator.
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
 
+// Writes one line to standard error and flushes it (the controller's diagnostics for resource
+// files and stores that cannot be read).
+void write_error_line(std::string_view line);
+
 // Number of Unicode scalar values of a UTF-8 text (a byte that starts no valid sequence counts
 // as one).
 std::size_t scalar_count(std::string_view text);
