@@ -13,6 +13,8 @@
 #include <random>
 #include <utility>
 
+#include "common/log.h"
+
 namespace kw {
 namespace {
 
@@ -317,6 +319,24 @@ Result<fs::path> move_aside_damaged(const fs::path& path) {
     ::chmod(to.c_str(), static_cast<mode_t>(kPrivateFileMode));
   }
   return to;
+}
+
+Result<fs::path> set_aside_damaged(const fs::path& path, std::string_view why,
+                                   std::string_view log_target) {
+  const std::string shown = path.filename().string();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return err(os_error_text(errno));
+  if (S_ISREG(st.st_mode)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return err(os_error_text(errno));
+    ::close(fd);
+  }
+  auto moved = move_aside_damaged(path);
+  if (!moved.ok()) return err(moved.error());
+  log::warn(log_target, "Damaged " + shown + " moved aside to " + moved->string() + ": " +
+                            std::string(why),
+            {{"file", shown}, {"moved_to", moved->string()}, {"error", std::string(why)}});
+  return moved;
 }
 
 }  // namespace kw

@@ -90,6 +90,13 @@ class Folder {
 // replacing anything; a regular file gets mode 0600. Returns the new path.
 Result<fs::path> move_aside_damaged(const fs::path& path);
 
+// A file that exists but does not open or parse is never replaced in place: this moves it aside
+// (see move_aside_damaged) and logs a warning under `log_target` naming where it went and `why`.
+// A regular file that cannot even be read right now (permissions, I/O) is not damaged as far as
+// anyone can tell: it stays, with an error. Returns the path it went to.
+Result<fs::path> set_aside_damaged(const fs::path& path, std::string_view why,
+                                   std::string_view log_target);
+
 // The system's message for an errno value ("No such file or directory (os error 2)").
 std::string os_error_text(int errnum);
 

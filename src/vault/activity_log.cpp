@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/files.h"
 #include "common/strict_json.h"
 #include "common/time.h"
 #include "vault/data_files.h"
@@ -149,7 +150,8 @@ Status append_activity(ActivityAction action, std::string_view detail) {
   if (current.ok()) {
     entries = std::move(current).value();
   } else if (!data_file_absent(kActivityFile)) {
-    if (auto aside = set_aside_damaged(kActivityFile, current.error(), kActivityLogTarget);
+    if (auto aside =
+            kw::set_aside_damaged(data_folder() / kActivityFile, current.error(), kActivityLogTarget);
         !aside.ok()) {
       return err(current.error());
     }

@@ -134,25 +134,6 @@ bool data_file_absent(std::string_view name) {
   return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-Result<std::filesystem::path> set_aside_damaged(std::string_view name, std::string_view why,
-                                                std::string_view log_target) {
-  const std::string shown(name);
-  const std::filesystem::path path = data_folder() / shown;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return err(os_error_text(errno));
-  if (S_ISREG(st.st_mode)) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return err(os_error_text(errno));
-    ::close(fd);
-  }
-  auto moved = move_aside_damaged(path);
-  if (!moved.ok()) return err(moved.error());
-  log::warn(log_target, "Damaged " + shown + " moved aside to " + moved->string() + ": " +
-                            std::string(why),
-            {{"file", shown}, {"moved_to", moved->string()}, {"error", std::string(why)}});
-  return moved;
-}
-
 void remove_stale_temp_files_of_vault() {
   const std::filesystem::path dir = data_folder();
   (void)kw::remove_stale_temp_files(dir);

@@ -47,13 +47,6 @@ struct SealedRead {
 };
 Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullptr);
 
-// A store's file that exists but does not open or parse is never replaced in place: this moves
-// it aside ("{name}.damaged-{UTC time}", see move_aside_damaged) and logs a warning under
-// `log_target` naming where it went and `why`. A regular file that cannot even be read right
-// now (permissions, I/O) is not damaged as far as anyone can tell: it stays, with an error.
-// Returns the path it went to.
-Result<std::filesystem::path> set_aside_damaged(std::string_view name, std::string_view why,
-                                                std::string_view log_target);
 // True when nothing at all (not even a dangling link) is at `name` in the data folder.
 bool data_file_absent(std::string_view name);
 

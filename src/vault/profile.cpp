@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/files.h"
 #include "common/strict_json.h"
 #include "common/time.h"
 #include "platform/process.h"
@@ -86,7 +87,8 @@ Result<OwnerProfile> load_profile_or_default() {
   // its place) goes aside, kept for a repair, and a fresh default takes its place. Where it
   // cannot be moved it stays as it is and the caller gets the reason.
   if (!data_file_absent(kProfileFile)) {
-    if (auto aside = set_aside_damaged(kProfileFile, loaded.error(), kProfileLogTarget);
+    if (auto aside =
+            kw::set_aside_damaged(data_folder() / kProfileFile, loaded.error(), kProfileLogTarget);
         !aside.ok()) {
       return loaded;
     }
