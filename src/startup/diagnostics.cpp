@@ -112,6 +112,22 @@ bool notes_last_run(std::string_view notes, const SessionState& state) {
          note->previous_started_at_utc == state.started_at_utc && note->previous_pid == state.pid;
 }
 
+// The leftover session state, with the start's error text when it does not read.
+Result<SessionState> read_session_state(const std::filesystem::path& p) {
+  auto text = read_file(p);
+  if (!text.ok()) return err("Cannot read " + shown(p) + ": " + text.error());
+  auto state = parse_session_state(*text);
+  if (!state.ok()) return err("Invalid JSON in " + shown(p) + ": " + state.error());
+  return state;
+}
+
+// A diagnostics file that is there but does not read goes aside ("{name}.damaged-{time}") with
+// a warning, and the start goes on without it. False when it could not be moved: it stays, and
+// the start stops as it would have without the move.
+bool set_aside(const std::filesystem::path& p, std::string_view why) {
+  return set_aside_damaged(p, why, "keepwell").ok();
+}
+
 }  // namespace
 
 std::uint32_t DiagnosticsSources::current_process_id() {
@@ -197,12 +213,13 @@ Result<DiagnosticsStart> start_diagnostics(const std::string& locale,
 
   bool recovered = false;
   const auto state_path = session_state_path();
+  std::optional<SessionState> previous;
   if (metadata_readable(state_path)) {
-    auto text = read_file(state_path);
-    if (!text.ok()) return err("Cannot read " + shown(state_path) + ": " + text.error());
-    auto previous = parse_session_state(*text);
-    if (!previous.ok()) return err("Invalid JSON in " + shown(state_path) + ": " + previous.error());
-
+    auto leftover = read_session_state(state_path);
+    if (!leftover.ok() && !set_aside(state_path, leftover.error())) return err(leftover.error());
+    if (leftover.ok()) previous = std::move(leftover).value();
+  }
+  if (previous) {
     const ResumeNote note{rfc3339_utc(sources.clock()), previous->run_id,
                           previous->started_at_utc,     previous->pid,
                           previous->version,            previous->locale};
@@ -217,8 +234,12 @@ Result<DiagnosticsStart> start_diagnostics(const std::string& locale,
     std::string notes;
     if (metadata_readable(notes_path)) {
       auto old = read_file(notes_path);
-      if (!old.ok()) return err("Cannot read " + shown(notes_path) + ": " + old.error());
-      notes = std::move(old).value();
+      if (old.ok()) {
+        notes = std::move(old).value();
+      } else if (const std::string why = "Cannot read " + shown(notes_path) + ": " + old.error();
+                 !set_aside(notes_path, why)) {
+        return err(why);
+      }
     }
     // A start that ended between writing the note and removing the state it came from
     // leaves that run noted already: it is not noted twice.

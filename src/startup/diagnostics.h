@@ -84,7 +84,11 @@ Result<ResumeNote> parse_resume_note(std::string_view text);
 Result<StartupDiagnostics> parse_startup_diagnostics(std::string_view text);
 
 // Creates the diagnostics folder, turns a leftover session state into a resume note, and
-// writes this run's session state. The error text becomes KW_RUNTIME_DIAGNOSTICS_START_FAILED.
+// writes this run's session state. A leftover session state or notes file that is there but
+// does not read is moved aside ("{name}.damaged-{UTC time}") with a warning, so one bad write
+// never stops every later start; no note is made from a damaged session state. Only when such
+// a file cannot be moved does the start stop. The error text becomes
+// KW_RUNTIME_DIAGNOSTICS_START_FAILED.
 Result<DiagnosticsStart> start_diagnostics(const std::string& locale,
                                            const DiagnosticsSources& sources = {});
 

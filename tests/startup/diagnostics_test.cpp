@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 
@@ -15,6 +16,7 @@
 
 #include "common/log.h"
 #include "startup/diagnostics.h"
+#include "support/damaged_files.h"
 #include "support/test_env.h"
 
 namespace kw::startup {
@@ -228,18 +230,119 @@ TEST(Diagnostics, LatestStartupReadBackTreatsBadFilesAsAbsent) {
   EXPECT_FALSE(read_latest_startup().has_value());
 }
 
-TEST(Diagnostics, TruncatedSessionStateStopsEveryStartAndChangesNothing) {
-  fs::create_directories(diagnostics_dir());
-  const std::string truncated = kSessionA.substr(0, 60);
-  write_bytes(session_state_path(), truncated);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto r = start_diagnostics("en");
-    ASSERT_FALSE(r.ok());
-    EXPECT_TRUE(r.error().starts_with("Invalid JSON in " + session_state_path().string() + ": "))
-        << r.error();
+// Log records of one level, collected while the object lives.
+class LogCapture {
+ public:
+  LogCapture() : previous_(log::set_sink([this](const log::Record& r) { records_.push_back(r); })) {}
+  ~LogCapture() { log::set_sink(previous_); }
+  std::vector<log::Record> warnings() const {
+    std::vector<log::Record> out;
+    for (const auto& r : records_) {
+      if (r.level == log::Level::Warn) out.push_back(r);
+    }
+    return out;
   }
-  EXPECT_EQ(slurp(session_state_path()), truncated);
-  EXPECT_FALSE(fs::exists(resume_notes_path()));
+
+ private:
+  std::vector<log::Record> records_;
+  log::Sink previous_;
+};
+
+// One bad write must not stop every later start: the damaged file goes aside, kept for a look,
+// and the start goes on with a fresh session state of its own.
+TEST(Diagnostics, DamagedSessionStateIsSetAsideAndTheStartGoesOn) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"truncated", kSessionA.substr(0, 60)},
+      {"empty", ""},
+      {"not JSON", "session state\n"},
+      {"not UTF-8", "{\"run_id\": \"\xFF\"}"},
+      {"a field missing", R"({"run_id": "x", "started_at_utc": "t", "pid": 1, "version": "v"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(diagnostics_dir());
+    fs::create_directories(diagnostics_dir());
+    write_bytes(session_state_path(), c.content);
+
+    LogCapture log;
+    auto started = start_diagnostics("en");
+    ASSERT_TRUE(started.ok()) << started.error();
+    EXPECT_FALSE(started->recovered) << "a damaged state names no run to note";
+    EXPECT_FALSE(fs::exists(resume_notes_path()));
+    auto fresh = parse_session_state(slurp(session_state_path()));
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    EXPECT_EQ(fresh->run_id, started->run_id);
+
+    const auto aside = test::damaged_copies(session_state_path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(slurp(aside[0]), c.content);
+    EXPECT_EQ(fs::status(aside[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const auto warnings = log.warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].message.starts_with("Damaged session_state.json moved aside to " +
+                                                aside[0].string() + ": Invalid JSON in " +
+                                                session_state_path().string() + ": "))
+        << warnings[0].message;
+
+    // The next start after a clean end is clean: nothing recovered, nothing moved again.
+    ASSERT_TRUE(finish_diagnostics().ok());
+    LogCapture next_log;
+    auto next = start_diagnostics("en");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_FALSE(next->recovered);
+    EXPECT_TRUE(next_log.warnings().empty());
+    EXPECT_EQ(test::damaged_copies(session_state_path()), aside);
+  }
+}
+
+// A folder in the place of a diagnostics file cannot be read: it goes aside as a damaged file
+// does, whole, and the start goes on.
+TEST(Diagnostics, FolderInAFilesPlaceIsSetAsideWhole) {
+  for (const fs::path& taken : {session_state_path(), resume_notes_path()}) {
+    SCOPED_TRACE(taken.filename().string());
+    fs::remove_all(diagnostics_dir());
+    fs::create_directories(taken);
+    write_bytes(taken / "keep", "x");
+    if (taken != session_state_path()) write_bytes(session_state_path(), kSessionA);
+
+    LogCapture log;
+    auto started = start_diagnostics("en");
+    ASSERT_TRUE(started.ok()) << started.error();
+    const auto aside = test::damaged_copies(taken);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(slurp(aside[0] / "keep"), "x");
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].message.find("Cannot read " + taken.string() + ": "),
+              std::string::npos)
+        << log.warnings()[0].message;
+    // With the notes file set aside, the leftover run still becomes a note of a new file.
+    EXPECT_EQ(started->recovered, taken == resume_notes_path());
+    if (started->recovered) {
+      auto note = read_last_resume_note();
+      ASSERT_TRUE(note.has_value());
+      EXPECT_EQ(note->previous_run_id, "00000000-0000-4000-8000-000000000001");
+    }
+  }
+}
+
+// A damaged file that cannot be moved (the folder refuses changes) still stops the start,
+// with the reason, and stays as it was.
+TEST(Diagnostics, DamagedSessionStateThatCannotBeMovedStopsTheStart) {
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+  fs::create_directories(diagnostics_dir());
+  write_bytes(session_state_path(), "{");
+  ::chmod(diagnostics_dir().c_str(), 0500);
+  auto r = start_diagnostics("en");
+  ::chmod(diagnostics_dir().c_str(), 0700);
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.error().starts_with("Invalid JSON in " + session_state_path().string() + ": "))
+      << r.error();
+  EXPECT_EQ(slurp(session_state_path()), "{");
+  EXPECT_TRUE(test::damaged_copies(session_state_path()).empty());
 }
 
 TEST(Diagnostics, ErrorTextsNameTheFileAndKeepWhatWasThere) {
@@ -253,19 +356,8 @@ TEST(Diagnostics, ErrorTextsNameTheFileAndKeepWhatWasThere) {
       << r.error();
   fs::remove(diagnostics_dir());
 
-  // The notes file cannot be read: the leftover state stays for the next start.
-  fs::create_directories(diagnostics_dir());
-  write_bytes(session_state_path(), kSessionA);
-  fs::create_directory(resume_notes_path());
-  r = start_diagnostics("en");
-  ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.error().starts_with("Cannot read " + resume_notes_path().string() + ": "))
-      << r.error();
-  EXPECT_EQ(slurp(session_state_path()), kSessionA);
-  fs::remove(resume_notes_path());
-
   // A locale that is not UTF-8 cannot be written as JSON; nothing is written.
-  ASSERT_TRUE(finish_diagnostics().ok());
+  fs::create_directories(diagnostics_dir());
   r = start_diagnostics("e\xFF");
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().starts_with("Cannot serialize JSON for " + session_state_path().string() +
