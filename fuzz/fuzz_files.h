@@ -46,9 +46,16 @@ inline std::filesystem::path fuzz_data_folder() {
   return folder;
 }
 
+// Writes the input into the file. A reader that met the previous input as a damaged file moved
+// it aside ("<name>.damaged-<time>"); those copies are removed first, so the folder stays small.
 inline void put_data_file(const std::filesystem::path& relative, std::string_view bytes) {
   const std::filesystem::path path = fuzz_data_folder() / relative;
   std::filesystem::create_directories(path.parent_path());
+  const std::string damaged = path.filename().string() + ".damaged-";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    if (e.path().filename().string().starts_with(damaged)) std::filesystem::remove_all(e.path(), ec);
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) std::abort();

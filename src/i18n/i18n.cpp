@@ -12,7 +12,6 @@
 #include "common/strict_json.h"
 #include "platform/env.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 
 namespace kw::i18n {
 namespace {
@@ -66,13 +65,6 @@ std::optional<std::string> utf8_env(const char* name) {
   return v;
 }
 
-std::optional<std::filesystem::path> parent_of(const std::filesystem::path& p) {
-  if (!p.has_relative_path()) return std::nullopt;  // "/" or empty: no parent
-  auto parent = p.parent_path();
-  if (parent.empty()) return std::nullopt;
-  return parent;
-}
-
 struct TableSlot {
   std::mutex mutex;
   std::shared_ptr<const I18nTable> table;
@@ -101,14 +93,28 @@ std::filesystem::path runtime_settings_path() {
 }
 
 std::optional<std::string> read_runtime_settings_language() {
-  auto bytes = read_file(runtime_settings_path(), kMaxSettingsBytes);
-  if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
-  auto doc = parse_strict(*bytes);
-  if (!doc || !doc->is_object()) return std::nullopt;
-  auto it = doc->find("language");
-  if (it == doc->end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  const std::filesystem::path path = runtime_settings_path();
+  auto bytes = read_file(path, kMaxSettingsBytes);
+  if (!bytes) return std::nullopt;
+  std::optional<std::string> damage;
+  std::optional<std::string> language;
+  if (!is_valid_utf8(*bytes)) {
+    damage = "stream did not contain valid UTF-8";
+  } else if (auto doc = parse_strict(*bytes); !doc) {
+    damage = doc.error();
+  } else if (!doc->is_object()) {
+    damage = "invalid type: " + describe_json(*doc) + ", expected a map";
+  } else if (auto it = doc->find("language"); it != doc->end() && !it->is_null()) {
+    if (it->is_string()) {
+      language = it->get<std::string>();
+    } else {
+      damage = "invalid type: " + describe_json(*it) + ", expected a string for `language`";
+    }
+  }
+  // A file that does not read as settings is kept for the owner, never written over by the
+  // next language change.
+  if (damage) (void)set_aside_damaged(path, *damage, kTarget);
+  return language;
 }
 
 std::string resolve_locale() {
@@ -140,6 +146,8 @@ Status write_runtime_settings(std::string_view code) {
   }
   auto text = encode_runtime_settings(code);
   if (!text) return err(text.error());
+  // Reading first moves a damaged file aside instead of replacing it.
+  (void)read_runtime_settings_language();
   // Replacing the file by rename would also overwrite a file the owner made read-only; such a
   // file is refused like a failed write.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
@@ -185,18 +193,8 @@ Result<I18nTable> decode_i18n_table(std::string_view text) {
 
 std::vector<std::filesystem::path> i18n_candidates() {
   std::vector<std::filesystem::path> out;
-  const std::filesystem::path rel(kI18nFile);
-  std::error_code ec;
-  auto cwd = std::filesystem::current_path(ec);
-  if (!ec && !cwd.empty()) out.push_back(cwd / rel);
-  if (auto exe = platform::executable_path()) {
-    if (auto dir = parent_of(*exe)) {
-      out.push_back(*dir / rel);
-      if (auto up1 = parent_of(*dir)) {
-        if (auto up2 = parent_of(*up1)) out.push_back(*up2 / rel);
-      }
-    }
-  }
+  const std::filesystem::path name = std::filesystem::path(kI18nFile).filename();
+  for (const auto& folder : platform::shipped_data_folders()) out.push_back(folder / name);
   return out;
 }
 
@@ -247,7 +245,9 @@ std::string tr(std::string_view key) {
 
 std::string fill_placeholders(std::string text, const std::vector<Placeholder>& pairs) {
   for (const auto& [name, value] : pairs) {
-    const std::string needle = "{" + std::string(name) + "}";
+    std::string needle = "{";
+    needle += name;
+    needle += '}';
     std::string out;
     std::size_t pos = 0;
     for (;;) {

@@ -33,7 +33,9 @@ std::filesystem::path runtime_settings_path();
 
 // The "language" of runtime_settings.json: nothing when the file is missing, unreadable, not
 // UTF-8, not a JSON object, when "language" is missing or null, or when it is not a text (the
-// whole file then counts as absent).
+// whole file then counts as absent). A file that was read but is not of the settings' form (not
+// UTF-8 or strict JSON, not an object, a "language" that is neither a text nor null) is moved
+// aside as damaged ("runtime_settings.json.damaged-{UTC time}") with a warning.
 std::optional<std::string> read_runtime_settings_language();
 
 // The written form of runtime_settings.json: exactly three lines, no line break after the last:
@@ -46,7 +48,8 @@ Result<std::string> encode_runtime_settings(std::string_view code);
 // Stores the language: creates the data folder when missing ("Cannot create settings dir
 // {parent}: {cause}"), encodes the settings ("Cannot serialize runtime settings: {cause}") and
 // replaces the file atomically ("Cannot write runtime settings {path}: {cause}"). A file that
-// exists but may not be written is left alone and reported like a failed write.
+// exists but may not be written is left alone and reported like a failed write; a damaged one
+// is moved aside first (see read_runtime_settings_language).
 Status write_runtime_settings(std::string_view code);
 
 // Looks a key up: in the current locale, then in "en", else the key itself. The table is loaded

@@ -12,6 +12,7 @@
 #include "common/log.h"
 #include "i18n/i18n.h"
 #include "platform/process.h"
+#include "support/damaged_files.h"
 #include "support/test_env.h"
 
 namespace kw::i18n {
@@ -159,6 +160,66 @@ TEST(RuntimeSettings, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(s.error(), "Cannot write runtime settings " + path.string() +
                            ": Permission denied (os error 13)");
   EXPECT_EQ(read_bytes(path), "{\n  \"language\": \"fr\"\n}");
+}
+
+// A settings file that does not read is kept aside for the owner and never written over by the
+// next language change, whether a look-up or the change meets it first. A file of the right
+// form without a language is no damage and stays.
+TEST(RuntimeSettings, DamagedFileIsSetAsideNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool damaged;
+  } cases[] = {
+      {"truncated", "{\"language\": \"f", true},
+      {"empty", "", true},
+      {"not UTF-8", "{\"language\": \"fr\xFF\"}", true},
+      {"not an object", R"(["fr"])", true},
+      {"language not a text", R"({"language": 5})", true},
+      {"no language", "{}", false},
+      {"language null", R"({"language": null})", false},
+  };
+  std::vector<log::Record> warnings;
+  auto previous = log::set_sink([&](const log::Record& r) {
+    if (r.level == log::Level::Warn) warnings.push_back(r);
+  });
+  put_env("KW_LANG", std::nullopt);
+  put_env("LANG", std::string("de"));
+  const fs::path path = runtime_settings_path();
+  for (const Case& c : cases) {
+    for (const bool change_first : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (change_first ? " / language change" : " / look-up"));
+      fs::remove_all(test::home_dir() / ".keepwell");
+      write_settings(c.content);
+      warnings.clear();
+      if (change_first) {
+        ASSERT_TRUE(write_runtime_settings("fr").ok());
+      } else {
+        EXPECT_EQ(resolve_locale(), "de");
+      }
+      const auto aside = test::damaged_copies(path);
+      if (!c.damaged) {
+        EXPECT_TRUE(aside.empty());
+        EXPECT_TRUE(warnings.empty());
+        continue;
+      }
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(read_bytes(aside[0]), c.content);
+      EXPECT_EQ(fs::status(aside[0]).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_TRUE(warnings[0].message.starts_with("Damaged runtime_settings.json moved aside to " +
+                                                  aside[0].string() + ": "))
+          << warnings[0].message;
+      if (!change_first) {
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_TRUE(write_runtime_settings("fr").ok());
+      }
+      EXPECT_EQ(read_bytes(path), "{\n  \"language\": \"fr\"\n}");
+      EXPECT_EQ(test::damaged_copies(path), aside) << "the damaged copy is kept as it was";
+    }
+  }
+  log::set_sink(previous);
 }
 
 class Table : public ::testing::Test {
