@@ -1,9 +1,12 @@
 #include "platform/paths.h"
 
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "common/strict_json.h"
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace kw::platform {
 namespace {
@@ -20,7 +23,40 @@ std::optional<std::string> non_empty_env(const char* name) {
   return v;
 }
 
+// The parent folder, or nothing for "/" and a bare name.
+std::optional<std::filesystem::path> parent_of(const std::filesystem::path& p) {
+  if (!p.has_relative_path()) return std::nullopt;
+  auto parent = p.parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
 }  // namespace
+
+std::vector<std::filesystem::path> shipped_data_folders() {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  out.push_back((ec || cwd.empty() ? std::filesystem::path(".") : cwd) / "data");
+  if (auto exe = executable_path()) {
+    if (auto dir = parent_of(*exe)) {
+      out.push_back(*dir / "data");
+      if (auto up1 = parent_of(*dir)) {
+        if (auto up2 = parent_of(*up1)) out.push_back(*up2 / "data");
+      }
+    }
+  }
+  return out;
+}
+
+std::filesystem::path shipped_data_dir() {
+  const auto folders = shipped_data_folders();
+  for (const auto& folder : folders) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return folder;
+  }
+  return folders.front();
+}
 
 std::filesystem::path data_dir() {
   if (auto up = utf8_env("USERPROFILE")) return std::filesystem::path(*up) / ".keepwell";

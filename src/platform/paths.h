@@ -2,6 +2,7 @@
 // Where the program keeps its files. Worked out afresh at every call, never cached.
 
 #include <filesystem>
+#include <vector>
 
 namespace kw::platform {
 
@@ -14,6 +15,16 @@ std::filesystem::path data_dir();
 // LOCALAPPDATA, else XDG_DATA_HOME, else "$HOME/.local/share"; empty when none of them is set
 // (the inbox then lives under the data folder).
 std::filesystem::path local_app_data();
+
+// The folders that may hold the resources shipped with the program ("data"), in the order they
+// are tried: the working folder's, then the one beside the executable (the build folder links
+// it), then the one two folders above the executable (the source tree above build/<preset>).
+// A folder whose parent cannot be worked out is left out.
+std::vector<std::filesystem::path> shipped_data_folders();
+
+// The first of shipped_data_folders that exists as a folder; the working folder's when none
+// does, so what reads from it names the place a user would look first.
+std::filesystem::path shipped_data_dir();
 
 // True when `dir` is the resource folder "data" of the working directory (the data folder's
 // last fallback), whose shipped files must never be removed.

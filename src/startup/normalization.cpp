@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "platform/paths.h"
 
 namespace kw::startup {
 namespace {
@@ -75,10 +76,7 @@ Result<NormalizationMatrix> parse_normalization_matrix(std::string_view text) {
 }
 
 std::filesystem::path normalization_dir() {
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::current_path(ec);
-  if (ec || base.empty()) base = ".";
-  return base / "data" / "normalization";
+  return platform::shipped_data_dir() / "normalization";
 }
 
 Result<std::vector<NormalizationMatrix>> load_required_matrices() {

@@ -14,7 +14,7 @@
 namespace kw::startup {
 
 // The required matrix ids, in the order they are loaded. Each id is also its file's stem:
-// data/normalization/<id>.json under the working directory.
+// normalization/<id>.json in the shipped resources (see normalization_dir).
 inline constexpr std::array<std::string_view, 5> REQUIRED_NORMALIZATION_MATRICES = {
     "silverleaf", "tidemark", "stagelink", "visage", "dossierly"};
 
@@ -42,8 +42,8 @@ Result<std::vector<NormalizationField>> read_normalization_fields(const json& va
 // Decodes one matrix file's text (strict JSON, one object, every key required).
 Result<NormalizationMatrix> parse_normalization_matrix(std::string_view text);
 
-// The matrix folder: <working directory>/data/normalization ("." when the working directory
-// cannot be determined).
+// The matrix folder: "normalization" in the shipped resources (platform::shipped_data_dir): the
+// working folder's "data" first, else the one that ships beside the executable.
 std::filesystem::path normalization_dir();
 
 // Reads and checks the five required matrices in order. The first failure stops the loop;

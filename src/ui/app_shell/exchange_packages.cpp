@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "common/files.h"
+#include "platform/paths.h"
 #include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
@@ -37,7 +38,7 @@ QString type_of(const std::string& category) {
 }  // namespace
 
 std::filesystem::path exchange_packages_path() {
-  return std::filesystem::path("data") / "exchange_packages.json";
+  return platform::shipped_data_dir() / "exchange_packages.json";
 }
 
 std::optional<ExchangePackage> exchange_package_from_json(const json& element) {

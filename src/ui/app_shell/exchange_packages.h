@@ -20,7 +20,7 @@ struct ExchangePackage {
   bool operator==(const ExchangePackage&) const = default;
 };
 
-// The resource file, relative to the working directory.
+// The resource file "exchange_packages.json" in the shipped resources (shipped_data_dir).
 std::filesystem::path exchange_packages_path();
 
 // One element of "packages"; nothing when it is no object or lacks a text name, scopes or

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/files.h"
+#include "platform/paths.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/shell_helpers.h"
 #include "vault/inbox.h"
@@ -177,7 +178,7 @@ TourSample tour_sample_from_json(const json& root) {
 }
 
 std::filesystem::path tour_sample_path() {
-  return std::filesystem::path("data") / "tour_sample.json";
+  return platform::shipped_data_dir() / "tour_sample.json";
 }
 
 TourSample load_tour_sample(const std::filesystem::path& file) {

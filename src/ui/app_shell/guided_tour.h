@@ -51,7 +51,7 @@ TourSample tour_sample_from_json(const json& root);
 // and one line on standard error saying why.
 TourSample load_tour_sample(const std::filesystem::path& file);
 
-// "data/tour_sample.json" of the working folder.
+// "tour_sample.json" in the shipped resources (platform::shipped_data_dir).
 std::filesystem::path tour_sample_path();
 
 // Shows step `step` (0 to 7; others do nothing): its page, header, text and step label.
