@@ -1,17 +1,23 @@
 #include "platform/display.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPluginLoader>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -75,6 +81,10 @@ std::optional<std::string> why_not(const std::string& entry, bool asked) {
     return std::nullopt;
   }
   if (!platform_plugin_installed(name)) return "no platform plugin \"" + name + "\" is installed";
+  if (name == "offscreen" || name == "minimal") return std::nullopt;
+  // Other platforms (eglfs, linuxfb, vnc, ...) need devices or services that cannot be asked
+  // for one by one: a copy of this process starts the platform, and only its end is awaited.
+  if (Status s = probe_platform_start(entry); !s.ok()) return name + ": " + s.error();
   return std::nullopt;
 }
 
@@ -150,6 +160,78 @@ Status probe_wayland_display(const std::string& display) {
   ::close(fd);
   if (rc != 0) return err("cannot reach the display \"" + path + "\": " + os_error_text(saved));
   return {};
+}
+
+Status probe_platform_start(const std::string& entry, std::chrono::milliseconds limit) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return err(os_error_text(errno));
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int saved = errno;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return err(os_error_text(saved));
+  }
+  if (pid == 0) {
+    // The copy: Qt's own messages (not the program's log) go to the pipe; Qt ends the copy
+    // when the platform cannot start, else the copy ends here at once.
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    qInstallMessageHandler(nullptr);
+    static char program[] = "Keepwell";
+    static char option[] = "-platform";
+    std::string platform = entry;
+    char* argv[] = {program, option, platform.data(), nullptr};
+    int argc = 3;
+    QGuiApplication app(argc, argv);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+
+  // What the copy said, up to a bound, until it closes the pipe or the time is up.
+  std::string said;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool timed_out = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (said.size() < 65536) said.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  if (timed_out) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!timed_out && WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+
+  std::string why = timed_out ? "the platform did not start within " +
+                                    std::to_string(limit.count() / 1000) + " s"
+                              : "the platform cannot start here";
+  // Qt's first line names the cause ("Could not find DRM device!", ...).
+  std::string_view rest = said;
+  while (!rest.empty()) {
+    const auto nl = rest.find('\n');
+    const std::string_view line = trim_white_space(rest.substr(0, nl));
+    if (!line.empty()) {
+      why += " (" + std::string(line.substr(0, 300)) + ")";
+      break;
+    }
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  return err(why);
 }
 
 }  // namespace kw::platform

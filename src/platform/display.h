@@ -3,6 +3,7 @@
 // missing or cannot open its display, so the program asks first and passes the platform it
 // found to Qt explicitly; a fault is reported when there is none.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ std::vector<std::string> window_platform_candidates();
 
 // The first candidate whose plugin is installed and whose display answers: "xcb" needs an X
 // server that accepts a connection on DISPLAY, "wayland" a compositor listening on
-// WAYLAND_DISPLAY; other platforms (offscreen, minimal, ...) need only their plugin. The entry
+// WAYLAND_DISPLAY; "offscreen" and "minimal" need only their plugin; any other platform (eglfs,
+// linuxfb, ...) must also start in a copy of this process (probe_platform_start). The entry
 // is returned as given, options included. Error: "no display is available", followed by ": "
 // and why each candidate that was asked for failed (one tried without any display variable set
 // adds nothing).
@@ -33,5 +35,11 @@ Status probe_x_display(const std::string& display);
 // Whether a Wayland compositor listens on `display` (a socket name in XDG_RUNTIME_DIR, or an
 // absolute path).
 Status probe_wayland_display(const std::string& display);
+
+// Whether the window platform `entry` ("name" or "name:options") starts: a copy of this
+// process (fork) opens it and ends at once; Qt ends the copy when it cannot. Nothing when the
+// copy ended normally within `limit`, else why, with Qt's first message line when there is one.
+Status probe_platform_start(const std::string& entry,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace kw::platform

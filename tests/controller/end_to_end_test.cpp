@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "common/files.h"
+#include "support/damaged_files.h"
 #include "support/test_env.h"
 
 namespace kw::test {
@@ -228,6 +229,8 @@ TEST_F(EndToEndTest, AnUnreachableDisplayIsTheShellFaultNotAnAbort) {
       {{"WAYLAND_DISPLAY=kw-no-compositor"}, "no display is available: "},
       {{"QT_QPA_PLATFORM=nosuch"},
        "no display is available: no platform plugin \\\"nosuch\\\" is installed"},
+      // Installed, but with no screen device to draw on here.
+      {{"QT_QPA_PLATFORM=eglfs"}, "no display is available: eglfs: the platform cannot start here"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env.join(' ').toStdString());
@@ -253,6 +256,55 @@ TEST_F(EndToEndTest, AnUnreachableDisplayIsTheShellFaultNotAnAbort) {
   expect_in_order(o.out, {kBanner[3], " ERROR keepwell::decision: Keepwell critical issue "
                                       "code=\"KW_NORMALIZATION_MATRIX_INVALID\""});
   EXPECT_FALSE(fs::exists(data_folder()));
+}
+
+// One bad write of the session file must not stop every later start.
+TEST_F(EndToEndTest, ADamagedSessionFileIsSetAsideAndTheWindowStillComes) {
+  unreachable_update_server();
+  const fs::path state = diagnostics() / "session_state.json";
+  for (const std::string content : {std::string("{\n  \"run_id\": \"0000"), std::string(),
+                                    std::string("not json at all")}) {
+    SCOPED_TRACE(content);
+    fs::remove_all(diagnostics());
+    fs::create_directories(diagnostics());
+    ASSERT_TRUE(write_file_atomic(state, content).ok());
+
+    Outcome o = probe("close");
+    EXPECT_EQ(o.exit_code, 0) << o.out;
+    const auto aside = damaged_copies(state);
+    ASSERT_EQ(aside.size(), 1u) << o.out;
+    EXPECT_EQ(*read_file(aside[0]), content);
+    expect_in_order(o.out, {kBanner.back(),
+                            " WARN keepwell: Damaged session_state.json moved aside to " +
+                                aside[0].string() + ": Invalid JSON in " + state.string(),
+                            "PROBE window shown\n", "PROBE runtime_title=Create Your Vault\n",
+                            "PROBE body returned\n"});
+    EXPECT_EQ(o.out.find("KW_RUNTIME_DIAGNOSTICS_START_FAILED"), std::string::npos) << o.out;
+
+    // The next start is clean.
+    Outcome next = probe("close");
+    EXPECT_EQ(next.exit_code, 0) << next.out;
+    expect_in_order(next.out, {"PROBE window shown\n",
+                               "PROBE diagnostics_line=Last session ended cleanly.\n"});
+    EXPECT_EQ(next.out.find("Damaged"), std::string::npos) << next.out;
+    EXPECT_EQ(next.out.find("ungraceful"), std::string::npos) << next.out;
+    EXPECT_EQ(damaged_copies(state), aside);
+  }
+}
+
+// Started from a folder without "data" (a launcher, a terminal in the home folder), the program
+// uses the resources that ship beside it.
+TEST_F(EndToEndTest, StartedFromAnEmptyFolderTheProgramFindsItsShippedDataAndReachesTheGate) {
+  unreachable_update_server();
+  fs::remove_all(work_ / "data");
+  ASSERT_TRUE(fs::is_empty(work_));
+  Outcome o = probe("close");
+  EXPECT_EQ(o.exit_code, 0) << o.out;
+  expect_in_order(o.out, {kBanner[4], "PROBE window shown\n", "PROBE active_page=home\n",
+                          "PROBE runtime_title=Create Your Vault\n", "PROBE body returned\n"});
+  EXPECT_EQ(o.out.find("KW_NORMALIZATION_MATRIX_INVALID"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("key fallback mode"), std::string::npos) << o.out;
+  EXPECT_TRUE(fs::is_empty(work_)) << "nothing is written to the working folder";
 }
 
 TEST_F(EndToEndTest, ClosingTheWindowEndsCleanlyAndQuittingDoesNot) {
