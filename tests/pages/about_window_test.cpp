@@ -87,6 +87,30 @@ TEST_F(AboutInWindow, EveryTabShowsItsCards) {
   }
 }
 
+// The vocabulary reference names each standard by the namespace address it publishes; the
+// platform's own vocabulary keeps an address of its own.
+TEST_F(AboutInWindow, ManifestNamesEachVocabularyByItsNamespaceAddress) {
+  w_.click("tab_manifest");
+  QQuickItem* body = find_item(page(), "about_manifest_tab");
+  ASSERT_NE(body, nullptr);
+  const QStringList names = {"Lodestar Vocabulary  (vocab/terms)",
+                             "CEDS  (Common Education Data Standards)",
+                             "CTDL  (Credential Transparency Description Language)",
+                             "CTDL-ASN  (Achievement Standards Network)"};
+  const QStringList addresses = {"https://lodestar.example/vocab/terms/", "https://ceds.ed.gov/",
+                                 "https://purl.org/ctdl/terms/", "https://purl.org/ctdlasn/terms/"};
+  QStringList shown_names, shown_addresses;
+  for (QQuickItem* name : find_items(body, "vocabulary_name")) shown_names << text_of(name);
+  for (QQuickItem* block : find_items(body, "vocabulary_block")) {
+    const QString first_line = text_of(block).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(first_line.startsWith("Namespace: ")) << first_line.toStdString();
+    shown_addresses << first_line.mid(QStringLiteral("Namespace: ").size());
+  }
+  EXPECT_EQ(shown_names, names);
+  EXPECT_EQ(shown_addresses, addresses);
+  w_.h.save_png("about_window_manifest_vocabularies");
+}
+
 TEST_F(AboutInWindow, SelectedPackageOpensThePanelAndSurvivesLeavingThePage) {
   w_.click("tab_connections");
   const int last = package_count() - 1;

@@ -11,7 +11,8 @@ AboutTabBody {
     readonly property string manifest_heading: screen && screen.manifest_title !== ""
                                                ? screen.manifest_title : "The Keepwell Manifest"
 
-    // Namespace addresses are placeholders on a reserved example domain.
+    // The three standards under the namespace addresses they publish; the platform's own
+    // vocabulary under an address of its own on a reserved example domain.
     readonly property var vocabularies: [
         {
             name: "Lodestar Vocabulary  (vocab/terms)",
@@ -21,21 +22,21 @@ AboutTabBody {
         },
         {
             name: "CEDS  (Common Education Data Standards)",
-            block: "Namespace: https://ceds.example/"
+            block: "Namespace: https://ceds.ed.gov/"
                    + "\nMaintained by: US Dept of Education"
                    + "\nUsed for: CourseSection, LearningResource, CredentialAward, TranscriptCourse, InstitutionTelephone, StudentCourseSectionMark"
                    + "\nScope: K-12 and higher education data exchange across state and federal systems"
         },
         {
             name: "CTDL  (Credential Transparency Description Language)",
-            block: "Namespace: https://ctdl.example/ctdl/terms/"
+            block: "Namespace: https://purl.org/ctdl/terms/"
                    + "\nMaintained by: Credential Engine"
                    + "\nUsed for: Credential, CredentialOrganization, AssessmentProfile, LearningOpportunityProfile, CompetencyFramework, ConditionProfile, CredentialAlignment"
                    + "\nScope: Describes credentials, assessments, and learning opportunities for the open market"
         },
         {
             name: "CTDL-ASN  (Achievement Standards Network)",
-            block: "Namespace: https://ctdlasn.example/ctdlasn/terms/"
+            block: "Namespace: https://purl.org/ctdlasn/terms/"
                    + "\nMaintained by: Credential Engine / ASN"
                    + "\nUsed for: CompetencyFramework, Competency, HasProgressionModel, ProgressionLevel"
                    + "\nScope: Structured competency frameworks and progression models for alignment and matching"
