@@ -55,7 +55,9 @@ std::string supported_locales_text() {
   bool first = true;
   for (std::string_view locale : i18n::kSupportedLocales) {
     if (!first) list += ", ";
-    list += "\"" + std::string(locale) + "\"";
+    list += '"';
+    list += locale;
+    list += '"';
     first = false;
   }
   return list + "]";

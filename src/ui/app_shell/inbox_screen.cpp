@@ -51,13 +51,21 @@ std::vector<std::string> text_elements(const json& list) {
 // A narrative longer than this many bytes is cut (on a character boundary) and marked "...".
 constexpr std::size_t kNarrativeBytes = 200;
 
+// `text` as a line of its own after a blank one.
+std::string after_break(std::string_view text) {
+  std::string line = "\n";
+  line += text;
+  return line;
+}
+
 void category_lines(const json& categories, std::vector<std::string>& lines) {
   for (const json& category : categories) {
     if (!category.is_object()) continue;
     auto label = category.find("label");
-    lines.push_back("\n" + (label != category.end() && label->is_string() ? label->get<std::string>()
-                                                                          : std::string("Category")) +
-                    ":");
+    lines.push_back(after_break((label != category.end() && label->is_string()
+                                     ? label->get<std::string>()
+                                     : std::string("Category")) +
+                                ":"));
     auto items = category.find("items");
     if (items == category.end() || !items->is_array()) continue;
     for (const std::string& item : text_elements(*items)) lines.push_back("  \u2022 " + item);
@@ -65,7 +73,7 @@ void category_lines(const json& categories, std::vector<std::string>& lines) {
 }
 
 void course_lines(const json& courses, std::vector<std::string>& lines) {
-  lines.push_back("\n" + std::to_string(courses.size()) + " courses evaluated:");
+  lines.push_back(after_break(std::to_string(courses.size()) + " courses evaluated:"));
   for (const json& course : courses) {
     if (!course.is_object()) continue;
     lines.push_back("\n  " + text_member(course, "course_code") + " \u2014 " +
@@ -82,7 +90,7 @@ void assertion_lines(const json& assertions, std::vector<std::string>& lines) {
     if (assertion.is_object() && !text_member(assertion, "text").empty()) narrated.push_back(&assertion);
   }
   if (narrated.empty()) return;
-  lines.push_back("\n" + std::to_string(narrated.size()) + " assertion(s) with narrative:");
+  lines.push_back(after_break(std::to_string(narrated.size()) + " assertion(s) with narrative:"));
   for (const json* assertion : narrated) {
     std::string text = text_member(*assertion, "text");
     if (text.size() > kNarrativeBytes) text = utf8_prefix(text, kNarrativeBytes) + "...";
