@@ -262,7 +262,7 @@ TEST_F(EndToEndTest, AnUnreachableDisplayIsTheShellFaultNotAnAbort) {
 TEST_F(EndToEndTest, ADamagedSessionFileIsSetAsideAndTheWindowStillComes) {
   unreachable_update_server();
   const fs::path state = diagnostics() / "session_state.json";
-  for (const std::string content : {std::string("{\n  \"run_id\": \"0000"), std::string(),
+  for (const std::string& content : {std::string("{\n  \"run_id\": \"0000"), std::string(),
                                     std::string("not json at all")}) {
     SCOPED_TRACE(content);
     fs::remove_all(diagnostics());
