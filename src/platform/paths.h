@@ -15,6 +15,11 @@ std::filesystem::path data_dir();
 // (the inbox then lives under the data folder).
 std::filesystem::path local_app_data();
 
+// Where the owner's own copies go (the backup): the user's download folder (the XDG user
+// directory DOWNLOAD) when it is a folder, else "$HOME/Downloads" when that is a folder, else
+// the home folder. Never the data folder: a backup must outlive the vault.
+std::filesystem::path download_dir();
+
 // True when `dir` is the resource folder "data" of the working directory (the data folder's
 // last fallback), whose shipped files must never be removed.
 bool is_resource_folder(const std::filesystem::path& dir);
