@@ -96,7 +96,9 @@ std::chrono::microseconds run_destroy_probe(std::optional<std::chrono::microseco
   int status = 0;
   ::waitpid(pid, &status, 0);
   ::close(out[0]);
-  if (!kill_after) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (!kill_after) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start);
 }
