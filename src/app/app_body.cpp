@@ -31,6 +31,7 @@
 #include "ui/qml_engine.h"
 #include "updater/updater.h"
 #include "vault/data_files.h"
+#include "vault/identity.h"
 #include "vault/inbox.h"
 #include "vault/session_key.h"
 
@@ -140,7 +141,8 @@ std::optional<decision::Fault> app_main() {
     }
   }
 
-  // 10. Data folder.
+  // 10. Data folder, after finishing what a destroy cut short left aside.
+  (void)vault::finish_interrupted_destroy();
   const std::filesystem::path data = platform::data_dir();
   if (Status s = create_dirs_private(data); !s.ok()) {
     return make_fault("KW_DATA_DIR_CREATE_FAILED",
@@ -190,30 +192,7 @@ std::optional<decision::Fault> app_main() {
   const ui::AppShell shell(window.window);
 
   // 18. First state.
-  shell.set_active_page(QStringLiteral("home"));
-  shell.set_vault_unlocked(vault::is_unlocked());
-  shell.set_feedback_history(
-      QString::fromStdString(ui::feedback_history_text(data)));
-  ui::apply_shell_texts(shell, context);
-  ui::RuntimePanelTexts panel;
-  {
-    auto guard = controller->lock();
-    if (!guard.ok()) {
-      decision::handle_fatal_fault(make_fault(
-          "KW_RUNTIME_MUTEX_POISONED",
-          "The runtime controller is poisoned before the shell finished starting: " +
-              guard.error()));
-    }
-    panel = ui::runtime_panel_texts(guard->panel_message());
-  }
-  ui::apply_vault_state(shell, std::move(panel));
-  if (vault::is_unlocked()) {
-    ui::refresh_shell_full(shell);
-  } else {
-    shell.set_recent_memories({});
-    shell.set_memory_rows({});
-    shell.set_activity_rows({});
-  }
+  ui::show_start_state(shell, context, controller);
 
   // 19. Callbacks; from here on only the handlers hold the runtime controller.
   ui::install_controller();

@@ -122,10 +122,12 @@ std::string os_error_text(int errnum) {
   return std::string(std::strerror(errnum)) + " (os error " + std::to_string(errnum) + ")";
 }
 
-Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
-  fs::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  const std::string name = path.filename().string();
+namespace {
+
+// The first half of a safe write: the bytes in a fresh temporary file of `dir` named after
+// `name`, flushed and synced, with `mode`. Returns the temporary file's path.
+Result<fs::path> write_temp_file(const fs::path& dir, const std::string& name,
+                                 std::string_view bytes, fs::perms mode) {
   fs::path tmp;
   int fd = -1;
   // A name left by a killed copy of this process (which drew the same numbers) is passed over.
@@ -140,17 +142,58 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms
   Status s = write_all(fd, bytes);
   if (s.ok() && ::fsync(fd) != 0) s = err(os_error_text(errno));
   if (::close(fd) != 0 && s.ok()) s = err(os_error_text(errno));
-  if (s.ok() && ::rename(tmp.c_str(), path.c_str()) != 0) s = err(os_error_text(errno));
   if (!s.ok()) {
     ::unlink(tmp.c_str());
-    return s;
+    return err(s.error());
   }
+  return tmp;
+}
+
+}  // namespace
+
+void sync_folder(const fs::path& dir) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+Status rename_no_replace(const fs::path& from, const fs::path& to) {
+  const int e = rename_no_replace_at(AT_FDCWD, from.c_str(), to.c_str());
+  if (e != 0) return err(os_error_text(e));
   return {};
+}
+
+Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  auto tmp = write_temp_file(dir, path.filename().string(), bytes, mode);
+  if (!tmp.ok()) return err(tmp.error());
+  if (::rename(tmp->c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp->c_str());
+    return err(os_error_text(e));
+  }
+  sync_folder(dir);
+  return {};
+}
+
+Result<fs::path> write_new_file(const fs::path& dir,
+                                const std::function<std::string(unsigned)>& name_for,
+                                std::string_view bytes, fs::perms mode) {
+  auto tmp = write_temp_file(dir, name_for(1), bytes, mode);
+  if (!tmp.ok()) return err(tmp.error());
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  Result<std::string> name = folder.ok()
+                                 ? folder->rename_to_free_name(tmp->filename().string(), name_for)
+                                 : Result<std::string>(err(folder.error()));
+  if (!name.ok()) {
+    ::unlink(tmp->c_str());
+    return err(name.error());
+  }
+  sync_folder(dir);
+  return dir / *name;
 }
 
 Status create_dirs_private(const fs::path& dir) {

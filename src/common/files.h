@@ -26,6 +26,20 @@ inline constexpr fs::perms kPrivateDirMode = fs::perms::owner_all;
 Status write_file_atomic(const fs::path& path, std::string_view bytes,
                          fs::perms mode = kPrivateFileMode);
 
+// Writes `bytes` as write_file_atomic does, but never replaces anything: the file takes the
+// first free name of name_for(1), name_for(2), ... (up to 100 tries) in `dir`. Returns the
+// path written; the error text is the system's message, or "No free name".
+Result<fs::path> write_new_file(const fs::path& dir,
+                                const std::function<std::string(unsigned)>& name_for,
+                                std::string_view bytes, fs::perms mode = kPrivateFileMode);
+
+// Flushes a folder's entries (new names, removed names) to the disk; failures are ignored.
+void sync_folder(const fs::path& dir);
+
+// Renames `from` to `to` (a file or a folder) unless something is at `to` already; never
+// replaces anything. The error text is the system's message.
+Status rename_no_replace(const fs::path& from, const fs::path& to);
+
 // The temporary name write_file_atomic uses for a target named `name`, with `suffix` as the 16
 // hex digits.
 std::string temp_file_name(std::string_view name, std::string_view suffix);

@@ -4,6 +4,10 @@
 #include <string>
 #include <system_error>
 
+#include <QDir>
+#include <QStandardPaths>
+#include <QString>
+
 #include "common/strict_json.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -69,6 +73,20 @@ std::filesystem::path local_app_data() {
   if (auto v = non_empty_env("XDG_DATA_HOME")) return *v;
   if (auto home = non_empty_env("HOME")) return std::filesystem::path(*home) / ".local" / "share";
   return {};
+}
+
+std::filesystem::path download_dir() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // The XDG user directory as its configuration names it (Qt falls back to ~/Downloads).
+  const QString xdg = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (!xdg.isEmpty()) {
+    const fs::path dir(xdg.toStdString());
+    if (fs::is_directory(dir, ec)) return dir;
+  }
+  const fs::path home(QDir::homePath().toStdString());
+  if (fs::is_directory(home / "Downloads", ec)) return home / "Downloads";
+  return home;
 }
 
 bool is_resource_folder(const std::filesystem::path& dir) {

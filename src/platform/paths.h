@@ -26,6 +26,11 @@ std::vector<std::filesystem::path> shipped_data_folders();
 // does, so what reads from it names the place a user would look first.
 std::filesystem::path shipped_data_dir();
 
+// Where the owner's own copies go (the backup): the user's download folder (the XDG user
+// directory DOWNLOAD) when it is a folder, else "$HOME/Downloads" when that is a folder, else
+// the home folder. Never the data folder: a backup must outlive the vault.
+std::filesystem::path download_dir();
+
 // True when `dir` is the resource folder "data" of the working directory (the data folder's
 // last fallback), whose shipped files must never be removed.
 bool is_resource_folder(const std::filesystem::path& dir);

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/log.h"
 #include "common/strict_json.h"
+#include "platform/paths.h"
 #include "vault/data_files.h"
 #include "vault/session_key.h"
 
@@ -57,9 +58,15 @@ Result<fs::path> export_memories(TimePoint now) {
   if (!is_unlocked()) return err(kExportLockedError);
   auto text = export_text(list_memories());
   if (!text.ok()) return err(text.error());
-  fs::path path = data_folder() / export_file_name(now);
-  if (Status s = write_file_atomic(path, *text); !s.ok()) return err("Write error: " + s.error());
-  return path;
+  // The owner's copy to take away: outside the data folder, so destroying the vault never
+  // takes it along, and never over an earlier backup.
+  const std::string name = export_file_name(now);
+  const std::string stem = name.substr(0, name.size() - std::string_view(".json").size());
+  auto path = write_new_file(platform::download_dir(), [&](unsigned n) {
+    return n == 1 ? name : stem + "-" + std::to_string(n) + ".json";
+  }, *text);
+  if (!path.ok()) return err("Write error: " + path.error());
+  return std::move(path).value();
 }
 
 Result<std::size_t> delete_memories_of_kind(MemoryKind kind) {

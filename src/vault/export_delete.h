@@ -22,8 +22,9 @@ std::string export_file_name(TimePoint now);
 // The export's content: a pretty JSON array of the memories, each in Memory key order.
 // A failure is "Serialize error: {cause}".
 Result<std::string> export_text(const std::vector<Memory>& memories);
-// Lists the memories and writes them to the export file in the data folder (replacing a file of
-// the same name); returns the path written. Fails with kExportLockedError while the vault is
+// Lists the memories and writes them to the export file (mode 0600) in the download folder
+// (platform::download_dir), never replacing a file: a taken name gets "-2", "-3", ... before
+// ".json". Returns the path written. Fails with kExportLockedError while the vault is
 // locked, "Serialize error: ..." or "Write error: ...".
 Result<std::filesystem::path> export_memories(TimePoint now);
 

@@ -28,11 +28,22 @@ Status create_vault(std::string_view passphrase);
 Status unlock_vault(std::string_view passphrase);
 // Records "Vault locked" while the key is still held, then wipes and drops the key.
 void lock_vault();
-// Removes the data folder with everything in it, then locks. A failure ("Destroy failed: ...")
-// keeps the key; what was removed before it stays removed. The shipped resource folder is never
-// removed: where the data folder is the resource folder only the vault's own files go, and
-// where the data folder holds it, it stays with the folders above it. Where the data folder is
-// a symbolic link the folder it points at is emptied and the link stays.
+// Removes the data folder with everything in it, then locks. All or nothing from the owner's
+// side: the folder is first moved aside in one rename ("{name}.destroying-{tag}" beside it) and
+// only then removed, so a destroy cut short leaves the vault whole or gone, and what is left
+// aside is finished by finish_interrupted_destroy. A failure ("Destroy failed: ...") before the
+// vault is gone keeps the key and changes nothing; one after it (removing what was moved aside)
+// still locks. The shipped resource folder is never removed: where the data folder is the
+// resource folder only the vault's own files go, and where the data folder holds it, it stays
+// with the folders above it; there the entries are moved into ".destroying-{tag}" inside the
+// data folder, vault.json first. Where the data folder is a symbolic link the folder it points
+// at goes and an empty one takes its place. Backups (export files) are never removed: one an
+// earlier version kept in the data folder stays there.
 Status destroy_all();
+
+// Finishes what a destroy that was cut short (a crash, a kill) left aside; called at start and
+// before a vault is created. A failure to remove is returned ("Destroy failed: ...") and logged;
+// the leftovers stay for the next try.
+Status finish_interrupted_destroy();
 
 }  // namespace kw::vault

@@ -11,6 +11,7 @@
 
 #include "common/files.h"
 #include "support/qml_harness.h"
+#include "support/test_env.h"
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/memory_delete.h"
@@ -131,7 +132,8 @@ TEST_F(StoreHandlersTest, ExportShowsItsOutcomeWithoutARefresh) {
   const QString status = shell_.get_text("export_status");
   ASSERT_TRUE(status.startsWith("Backup saved: ")) << status.toStdString();
   const fs::path written = status.mid(14).toStdString();
-  EXPECT_EQ(written.parent_path(), data());
+  // No download folder in this home: the backup lands in the home folder itself.
+  EXPECT_EQ(written.parent_path(), test::home_dir());
   EXPECT_EQ(written.filename().string().rfind("keepwell_export_", 0), 0u);
   EXPECT_NE(file_bytes(written).find("\"id\": \"m1\""), std::string::npos);
   EXPECT_FALSE(shell_.get_bool("export_error"));
@@ -257,7 +259,7 @@ TEST_F(StoreHandlersTest, HandlersFinishTheirFileWorkAfterTheWindowIsGone) {
   on_delete_kind(shell, 4);
   EXPECT_TRUE(vault::list_memory_files().empty());
   bool exported = false;
-  for (const auto& e : fs::directory_iterator(data())) {
+  for (const auto& e : fs::directory_iterator(test::home_dir())) {
     exported |= e.path().filename().string().rfind("keepwell_export_", 0) == 0;
   }
   EXPECT_TRUE(exported);

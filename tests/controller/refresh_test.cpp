@@ -247,14 +247,17 @@ TEST_F(RefreshTest, OpeningAPageBuildsItsRowsOnce) {
             "Title m5");
 }
 
-TEST_F(RefreshTest, AfterTheVaultIsGoneTheIdLineIsEmptyAndTheOwnerStays) {
+TEST_F(RefreshTest, AfterTheVaultIsGoneTheWindowIsAsAtAFirstStart) {
   make_vault();
   start_window();
   raise("submit_passphrase", Q_ARG(QString, QString::fromUtf8(kPassphrase)));
+  EXPECT_EQ(text("owner_name"), "ada lovelace");
   raise("destroy_vault");
   EXPECT_EQ(text("vault_id_line"), "");
-  EXPECT_EQ(text("owner_name"), "ada lovelace");
+  EXPECT_EQ(text("owner_name"), "Vault Owner");
   EXPECT_EQ(text("stat_total"), "0");
+  EXPECT_FALSE(harness_->get("vault_unlocked").toBool());
+  EXPECT_TRUE(harness_->get("needs_vault").toBool());
   // The inbox lives outside the data folder and stays.
   EXPECT_EQ(text("trust_line"), "en:ui.trust.templateen:ui.trust.state.empty1");
 }

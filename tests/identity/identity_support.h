@@ -58,6 +58,8 @@ class Unremovable {
   Unremovable(const Unremovable&) = delete;
   Unremovable& operator=(const Unremovable&) = delete;
   bool active() const { return immutable_ || read_only_; }
+  // The folder was moved (with the folder above it): the guard follows it.
+  void moved_to(fs::path dir) { dir_ = std::move(dir); }
 
  private:
   fs::path dir_;

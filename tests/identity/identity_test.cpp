@@ -411,7 +411,9 @@ TEST_F(Identity, DestroyRemovesTheWholeDataFolderAndLocks) {
   ASSERT_TRUE(save_memory(m).ok());
 
   ASSERT_TRUE(destroy_all().ok());
-  EXPECT_FALSE(fs::exists(data()));
+  // A backup an earlier version kept in the data folder is the owner's: it alone stays.
+  EXPECT_EQ(entries_of(data()), std::set<std::string>{"keepwell_export_20240501_093000.json"});
+  EXPECT_EQ(entries_of(data().parent_path()), std::set<std::string>{".keepwell"});
   EXPECT_FALSE(is_unlocked());
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 
@@ -422,17 +424,53 @@ TEST_F(Identity, DestroyRemovesTheWholeDataFolderAndLocks) {
   EXPECT_FALSE(is_unlocked());
 }
 
-TEST_F(Identity, ADestroyThatFailsMidwayKeepsTheKey) {
+TEST_F(Identity, ADestroyThatCannotMoveTheDataFolderAsideChangesNothing) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  Memory m;
+  m.id = "m1";
+  m.content = json::object();
+  ASSERT_TRUE(save_memory(m).ok());
+  const auto before = entries_of(data());
+  {
+    test::Unremovable guard(test::home_dir());
+    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    Status s = destroy_all();
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
+  }
+  EXPECT_TRUE(is_unlocked());
+  EXPECT_EQ(entries_of(data()), before);
+  EXPECT_EQ(list_memory_files(), std::vector<std::string>{"m1.enc"});
+}
+
+TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnce) {
   ASSERT_TRUE(create_vault(kPass).ok());
   put(data() / "diagnostics" / "session_state.json", "{}");
-  test::Unremovable guard(data() / "diagnostics");
-  if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
-
-  Status s = destroy_all();
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
-  EXPECT_TRUE(is_unlocked());
-  EXPECT_TRUE(fs::exists(data() / "diagnostics" / "session_state.json"));
+  std::vector<fs::path> aside;
+  {
+    test::Unremovable guard(data() / "diagnostics");
+    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    Status s = destroy_all();
+    for (const auto& name : entries_of(test::home_dir())) {
+      if (name.rfind(".keepwell.destroying-", 0) == 0) aside.push_back(test::home_dir() / name);
+    }
+    if (aside.size() == 1) guard.moved_to(aside[0] / "diagnostics");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
+    // Moved aside in one step: no vault is left to open, and the key is dropped.
+    EXPECT_FALSE(fs::exists(data()));
+    EXPECT_FALSE(is_unlocked());
+    EXPECT_EQ(vault_state(), VaultState::NeedsVault);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::exists(aside[0] / "diagnostics" / "session_state.json"));
+    // Still stuck: the leftover stays for the next try.
+    EXPECT_FALSE(finish_interrupted_destroy().ok());
+    EXPECT_TRUE(fs::exists(aside[0]));
+  }
+  // A creation finishes it first.
+  ASSERT_TRUE(create_vault(kPass).ok());
+  EXPECT_FALSE(fs::exists(aside[0]));
+  EXPECT_EQ(entries_of(test::home_dir()), std::set<std::string>{".keepwell"});
 }
 
 TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
@@ -454,8 +492,10 @@ TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
   put(res / "profile.enc.damaged-20240501T093000Z", "old");
 
   ASSERT_TRUE(destroy_all().ok());
+  // The backup is the owner's and stays too.
   EXPECT_EQ(entries_of(res),
-            (std::set<std::string>{"keepwell_i18n.json", "normalization", "tour_sample.json"}));
+            (std::set<std::string>{"keepwell_export_20240501_093000.json", "keepwell_i18n.json",
+                                   "normalization", "tour_sample.json"}));
   EXPECT_TRUE(fs::exists(res / "normalization" / "silverleaf.json"));
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 }

@@ -68,7 +68,9 @@ class VaultHandlers : public test::IdentityFixture {
       on_submit_passphrase(controller_, shell_, a.at(0).toString());
     });
     shell_.on("lock_vault", [this](const QVariantList&) { on_lock_vault(controller_, shell_); });
-    shell_.on("destroy_vault", [this](const QVariantList&) { on_destroy_vault(shell_); });
+    shell_.on("destroy_vault", [this](const QVariantList&) {
+      on_destroy_vault(shell_, [this](const AppShell&) { ++start_states_; });
+    });
   }
 
   void TearDown() override {
@@ -108,6 +110,7 @@ class VaultHandlers : public test::IdentityFixture {
   AppShell shell_;
   app::RuntimeControllerRef controller_;
   int refreshes_ = 0;
+  int start_states_ = 0;
   RefreshHook previous_refresh_;
   TrustLineBuilder previous_trust_;
 };
@@ -338,13 +341,12 @@ TEST_F(VaultHandlers, APoisonedControllerEndsTheRunWithItsFault) {
   EXPECT_EXIT(run(true), ::testing::ExitedWithCode(1), "Keepwell warning KW_RUNTIME_SECONDARY_POISONED");
 }
 
-TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) {
+TEST_F(VaultHandlers, ADestroyShowsTheStartWindowOnceTheVaultIsGoneAndStaysOnAFailure) {
   ASSERT_TRUE(vault::create_vault("right").ok());
   shell_.set_vault_unlocked(true);
-  fs::create_directories(data() / "diagnostics");
-  std::ofstream(data() / "diagnostics" / "session_state.json") << "{}";
   {
-    test::Unremovable guard(data() / "diagnostics");
+    // The data folder cannot be moved aside: nothing changes, and the page says so.
+    test::Unremovable guard(test::home_dir());
     if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
     raise("destroy_vault");
   }
@@ -353,8 +355,9 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
   EXPECT_EQ(warns[0].message.rfind("destroy_all failed: Destroy failed: ", 0), 0u)
       << warns[0].message;
   EXPECT_TRUE(vault::is_unlocked());
+  EXPECT_TRUE(vault::vault_exists());
   EXPECT_EQ(refreshes_, 1);
-  // The page shows the failure.
+  EXPECT_EQ(start_states_, 0);
   EXPECT_EQ(shell_.get_text("destroy_status").toStdString(), warns[0].message.substr(20));
 
   raise("destroy_vault");
@@ -363,9 +366,8 @@ TEST_F(VaultHandlers, DestroyLogsItsOutcomeAndRefreshesWithoutTouchingThePanel) 
   EXPECT_EQ(infos[0].message, "Vault destroyed");
   EXPECT_FALSE(fs::exists(data()));
   EXPECT_FALSE(vault::is_unlocked());
-  EXPECT_TRUE(shell_.get_vault_unlocked());  // re-applied at the next submit or lock
-  EXPECT_EQ(shell_.get_text("runtime_message"), QString());
   EXPECT_EQ(refreshes_, 2);
+  EXPECT_EQ(start_states_, 1);
   EXPECT_EQ(shell_.get_text("destroy_status"), QString());
 }
 

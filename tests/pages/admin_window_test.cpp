@@ -119,6 +119,38 @@ class AdminWindow : public VaultWindowTest {
     return n;
   }
 
+  // Data in every list and counter the vault fills, so that a start state must empty them.
+  void fill_every_list() {
+    const QVariantList row{QVariantMap{{"title", "row"}}};
+    for (const char* list : {"recent_memories", "memory_rows", "activity_rows"}) w_.h.set(list, row);
+    w_.h.set("stat_total", "7");
+  }
+
+  // The window as the first start on an empty data folder shows it: the gate asking for a new
+  // vault, on the home page, every list empty and every counter at zero.
+  void expect_first_start_window() {
+    w_.settle();
+    EXPECT_FALSE(w_.h.get("vault_unlocked").toBool());
+    EXPECT_TRUE(w_.h.get("needs_vault").toBool());
+    EXPECT_TRUE(w_.find("gate_screen")->isVisible());
+    EXPECT_NE(w_.find("confirm_field"), nullptr);
+    EXPECT_EQ(w_.h.get("active_page").toString(), "home");
+    EXPECT_EQ(w_.h.get("runtime_message").toString(), "");
+    EXPECT_EQ(w_.h.get("passphrase_input").toString(), "");
+    for (const char* list : {"recent_memories", "memory_rows", "activity_rows", "sharing_rules",
+                             "record_artifacts"}) {
+      EXPECT_TRUE(w_.h.get(list).toList().isEmpty()) << list;
+    }
+    for (const char* counter : {"stat_total", "stat_achievement", "stat_evidence",
+                                "stat_reflection", "stat_aspiration", "stat_snapshot",
+                                "stat_connection"}) {
+      EXPECT_EQ(w_.h.get(counter).toString(), "0") << counter;
+    }
+    EXPECT_EQ(w_.h.get("remove_memory_count").toInt(), 0);
+    EXPECT_EQ(w_.h.get("activity_count").toInt(), 0);
+    EXPECT_EQ(w_.h.get("vault_id_line").toString(), "");
+  }
+
   app::RuntimeControllerRef controller_ = app::RuntimeController::create();
 };
 
@@ -263,6 +295,8 @@ class RemoveMeWindow : public AdminWindow {
         {"a1", K::Achievement}, {"a2", K::Achievement}, {"e1", K::Evidence}, {"r1", K::Reflection},
         {"r2", K::Reflection},  {"r3", K::Reflection},  {"c1", K::Connection}};
     for (const auto& [id, kind] : stored) ASSERT_TRUE(vault::save_memory(memory(id, kind)).ok());
+    // The owner's download folder, where backups go.
+    fs::create_directories(home_dir() / "Downloads");
     ui::refresh_shell(shell_);
     tap("remove_open_button");
     ASSERT_NE(w_.page("remove_me"), nullptr);
@@ -315,7 +349,7 @@ TEST_F(RemoveMeWindow, ExportThenDeleteOneKindThenAllThenDestroy) {
   ASSERT_TRUE(text.startsWith("Backup saved: ")) << text.toStdString();
   EXPECT_EQ(color_of(status), "#4CAF7A");
   const fs::path exported = text.mid(14).toStdString();
-  EXPECT_EQ(exported.parent_path(), vault::data_folder());
+  EXPECT_EQ(exported.parent_path(), home_dir() / "Downloads");
   auto doc = parse_strict(bytes_of(exported));
   ASSERT_TRUE(doc.ok());
   EXPECT_EQ(doc->size(), 7u);
@@ -350,23 +384,39 @@ TEST_F(RemoveMeWindow, ExportThenDeleteOneKindThenAllThenDestroy) {
                      {"content", "Looks good"},    {"tags", json::array()},
                      {"published_at", "2026-03-03T10:00:00+00:00"}};
   ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / "waiting.json", item.dump()).ok());
+  fill_every_list();
   tap("destroy_button");
   click_in("destroy_confirm", "confirm_button");
   EXPECT_FALSE(fs::exists(vault::data_folder()));
   EXPECT_FALSE(vault::is_unlocked());
   EXPECT_EQ(bytes_of(beside), "mine");
   EXPECT_TRUE(fs::exists(vault::inbox_dir() / "waiting.json"));
-  EXPECT_EQ(w_.h.get("active_page").toString(), "remove_me");
-  EXPECT_EQ(w_.find("destroy_status_line"), nullptr);
-  EXPECT_NE(w_.find("destroy_button"), nullptr);
-  expect_fits("remove_me", "admin_remove_me_destroyed");
+  // The backup outlives the vault, whole and private, where the status line said.
+  auto kept = parse_strict(bytes_of(exported));
+  ASSERT_TRUE(kept.ok()) << exported;
+  EXPECT_EQ(kept->size(), 7u);
+  EXPECT_EQ(fs::status(exported).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  expect_first_start_window();
+  w_.h.save_png("admin_remove_me_destroyed_gate");
+
+  // A new vault is made through the gate.
+  w_.click("passphrase_field");
+  w_.h.type_text("a new start");
+  w_.click("confirm_field");
+  w_.h.type_text("a new start");
+  w_.click("primary_button");
+  EXPECT_TRUE(vault::vault_exists());
+  EXPECT_TRUE(vault::is_unlocked());
+  EXPECT_TRUE(w_.h.get("vault_unlocked").toBool());
+  EXPECT_EQ(w_.h.get("runtime_message").toString(), "");
+  EXPECT_EQ(w_.h.get("stat_total").toString(), "0");
 }
 
 TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {
-  fs::create_directories(vault::data_folder() / "diagnostics");
-  std::ofstream(vault::data_folder() / "diagnostics" / "session_state.json") << "{}";
   {
-    Unremovable guard(vault::data_folder() / "diagnostics");
+    // The data folder cannot be moved aside: the vault stays whole and the page says so.
+    Unremovable guard(home_dir());
     if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
     tap("destroy_button");
     click_in("destroy_confirm", "confirm_button");
@@ -375,13 +425,17 @@ TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(text_of(line).startsWith("Destroy failed: ")) << text_of(line).toStdString();
   EXPECT_TRUE(vault::is_unlocked());
+  EXPECT_TRUE(vault::vault_exists());
+  EXPECT_EQ(w_.h.get("active_page").toString(), "remove_me");
+  EXPECT_TRUE(w_.h.get("vault_unlocked").toBool());
   expect_fits("remove_me", "admin_remove_me_destroy_failed");
 
-  // A later destroy that succeeds takes the error away.
+  // A later destroy that succeeds takes the error away and shows the start.
   tap("destroy_button");
   click_in("destroy_confirm", "confirm_button");
   EXPECT_FALSE(fs::exists(vault::data_folder()));
-  EXPECT_EQ(w_.find("destroy_status_line"), nullptr);
+  EXPECT_EQ(w_.h.get("destroy_status").toString(), "");
+  expect_first_start_window();
 }
 
 TEST_F(RemoveMeWindow, EveryLanguageFitsIdleAndArmed) {
@@ -398,6 +452,19 @@ TEST_F(RemoveMeWindow, EveryLanguageFitsIdleAndArmed) {
     tap("delete_all_button");
     tap("destroy_button");
     expect_fits("remove_me", QStringLiteral("admin_remove_me_%1_armed").arg(code));
+    // The label already asks: the question does not ask twice.
+    const QString confirm = shipped(code, "ui.remove.confirm_label");
+    EXPECT_EQ(text_of(find_item(w_.find("destroy_confirm"), "confirm_question")),
+              QStringLiteral("\u2620 Absolutely irreversible. ") + confirm);
+    for (const char* row : {"kind_row_0", "delete_all_confirm", "destroy_confirm"}) {
+      for (const char* part : {"kind_confirm", "kind_cancel", "confirm_button", "cancel_button"}) {
+        QQuickItem* button = find_item(w_.find(row), part);
+        if (!button) continue;
+        QQuickItem* label = find_item(button, "remove_button_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->implicitWidth(), button->width() - 8) << row << "/" << part;
+      }
+    }
   }
 }
 

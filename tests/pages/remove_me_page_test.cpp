@@ -127,7 +127,7 @@ TEST(RemoveMePage, DeleteAllAndDestroyEachTakeTwoClicksAndArmIndependently) {
   QQuickItem* destroy_confirm = find_item(page, "destroy_confirm");
   ASSERT_NE(destroy_confirm, nullptr);
   EXPECT_EQ(text_of(find_item(destroy_confirm, "confirm_question")),
-            QString::fromUtf8("\u2620 Absolutely irreversible. Confirm??"));
+            QString::fromUtf8("\u2620 Absolutely irreversible. Confirm?"));
   // Both rows at once; the row's buttons keep their sizes at the right end.
   EXPECT_NE(find_item(page, "delete_all_confirm"), nullptr);
   h.grab();
@@ -138,6 +138,36 @@ TEST(RemoveMePage, DeleteAllAndDestroyEachTakeTwoClicksAndArmIndependently) {
   EXPECT_EQ(confirm_button->x(), 928 - 148);
   EXPECT_EQ(cancel_button->x(), 928 - 62);
   h.save_png("remove_me_page_both_armed");
+
+  // A label that asks already gets no second question mark; a long one widens its button,
+  // which stays at the right end, and the question gives up the width.
+  const struct {
+    const char* confirm;
+    const char* cancel;
+    const char* question;
+  } labels[] = {{"Go", "Stop", "\u2620 Absolutely irreversible. Go?"},
+                {"Confirmer ?", "Annuler", "\u2620 Absolutely irreversible. Confirmer ?"},
+                {"Wirklich endg\u00FCltig l\u00F6schen?", "Abbrechen und zur\u00FCck",
+                 "\u2620 Absolutely irreversible. Wirklich endg\u00FCltig l\u00F6schen?"}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.confirm);
+    h.set("confirm_label", QString::fromUtf8(l.confirm));
+    h.set("cancel_label", QString::fromUtf8(l.cancel));
+    h.grab();
+    EXPECT_EQ(text_of(find_item(destroy_confirm, "confirm_question")), QString::fromUtf8(l.question));
+    QQuickItem* question = find_item(destroy_confirm, "confirm_question");
+    for (QQuickItem* button : {confirm_button, cancel_button}) {
+      const double label = find_item(button, "remove_button_label")->implicitWidth();
+      EXPECT_GE(button->width(), label + 16);
+    }
+    EXPECT_GE(confirm_button->width(), 76);
+    EXPECT_GE(cancel_button->width(), 62);
+    EXPECT_EQ(cancel_button->x() + cancel_button->width(), 928);
+    EXPECT_EQ(confirm_button->x() + confirm_button->width() + 10, cancel_button->x());
+    EXPECT_EQ(question->width() + 10, confirm_button->x());
+  }
+  h.set("confirm_label", "Confirm?");
+  h.set("cancel_label", "Cancel");
 
   // Cancel in one row leaves the other armed; nothing is raised.
   h.click(find_item(find_item(page, "delete_all_confirm"), "cancel_button"));

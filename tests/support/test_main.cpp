@@ -42,6 +42,7 @@ class FreshHome : public ::testing::EmptyTestEventListener {
     ::setenv("LOCALAPPDATA", (g_root / "localappdata").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (g_root / "xdg-data").c_str(), 1);
     ::unsetenv("KW_LANG");
+    ::unsetenv("XDG_CONFIG_HOME");  // the user-dirs file (download folder) comes from the home
     ::unsetenv("COMPUTERNAME");
     ::chdir((g_root / "work").c_str());
   }

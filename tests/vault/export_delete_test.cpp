@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "vault/export_delete.h"
 #include "vault/memory_store.h"
 #include "vault/stores_fixture.h"
+#include "support/test_env.h"
 
 namespace kw::vault {
 namespace {
@@ -86,7 +88,8 @@ TEST_F(ExportDeleteTest, ExportWritesEveryMemoryNewestFirstAsPrettyJsonNamedInLo
 
   auto path = export_memories(kExportTime);
   ASSERT_TRUE(path.ok()) << path.error();
-  EXPECT_EQ(*path, data() / "keepwell_export_20240201_021500.json");
+  // Without a download folder the backup lands in the home folder, never in the data folder.
+  EXPECT_EQ(*path, test::home_dir() / "keepwell_export_20240201_021500.json");
   EXPECT_EQ(file_bytes(*path),
             "[\n"
             "  {\n"
@@ -136,13 +139,70 @@ TEST_F(ExportDeleteTest, ExportOfAnEmptyVaultIsAnEmptyListAndALockedVaultWritesN
   EXPECT_EQ(locked.error(), "Vault is locked \xE2\x80\x94 unlock first");
   EXPECT_FALSE(fs::exists(*path));
 
-  // A folder in the export file's place makes the write fail and stays as it is.
+  // A home that is not a folder leaves the backup nowhere to go: the write fails.
   unlock();
-  fs::create_directories(*path / "inner");
+  const fs::path not_a_folder = test::temp_root() / "plain-file";
+  std::ofstream(not_a_folder) << "x";
+  ::setenv("HOME", not_a_folder.c_str(), 1);
   auto blocked = export_memories(kExportTime);
   ASSERT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.error().rfind("Write error: ", 0), 0u) << blocked.error();
-  EXPECT_TRUE(fs::is_directory(*path / "inner"));
+  EXPECT_EQ(file_bytes(not_a_folder), "x");
+}
+
+TEST_F(ExportDeleteTest, BackupsGoToTheDownloadFolderAndNeverReplaceOneAnother) {
+  ScopedTz tz("UTC0");
+  ASSERT_TRUE(save_memory(make_memory("m1", MemoryKind::Evidence, "2024-01-01T00:00:00+00:00")).ok());
+  const fs::path home = test::home_dir();
+  const std::string name = "keepwell_export_20240131_203000.json";
+  // The user-dirs file names the download folder; where that folder is missing, ~/Downloads
+  // serves, and without either the home folder.
+  const struct {
+    const char* what;
+    bool named_folder_exists;
+    bool downloads_exists;
+    fs::path expected;
+  } cases[] = {
+      {"named download folder", true, true, home / "Fetched files"},
+      {"named folder missing", false, true, home / "Downloads"},
+      {"no download folder", false, false, home},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The home folder also holds the data folder: only what the cases make is cleared.
+    fs::remove_all(home / "Fetched files");
+    fs::remove_all(home / "Downloads");
+    for (const char* n : {"", "-2", "-3", "-4"}) {
+      fs::remove(home / ("keepwell_export_20240131_203000" + std::string(n) + ".json"));
+    }
+    fs::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+           "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+    if (c.named_folder_exists) fs::create_directories(home / "Fetched files");
+    if (c.downloads_exists) fs::create_directories(home / "Downloads");
+    // A file of the owner's already has the first name.
+    std::ofstream(c.expected / name) << "mine";
+
+    // Three exports within the same second.
+    std::vector<fs::path> written;
+    for (int i = 0; i < 3; ++i) {
+      auto path = export_memories(kExportTime);
+      ASSERT_TRUE(path.ok()) << path.error();
+      written.push_back(*path);
+    }
+    EXPECT_EQ(written, (std::vector<fs::path>{c.expected / "keepwell_export_20240131_203000-2.json",
+                                              c.expected / "keepwell_export_20240131_203000-3.json",
+                                              c.expected / "keepwell_export_20240131_203000-4.json"}));
+    EXPECT_EQ(file_bytes(c.expected / name), "mine");
+    for (const auto& p : written) {
+      EXPECT_NE(file_bytes(p).find("\"id\": \"m1\""), std::string::npos) << p;
+      struct stat st {};
+      ASSERT_EQ(::stat(p.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
+    }
+    EXPECT_FALSE(fs::exists(data() / name));
+  }
 }
 
 TEST_F(ExportDeleteTest, DeleteByKindRemovesOnlyThatKindAndRecordsARemoval) {

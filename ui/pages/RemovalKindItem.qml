@@ -1,7 +1,8 @@
 import QtQuick
 
 // One row of the selective deletion: the kind's icon, its label with the count, and at the
-// right end Delete (idle) or Confirm and Cancel (armed). Delete works only while the count is
+// right end Delete (idle) or Confirm and Cancel (armed), each at least its given width and
+// wide enough for its whole label. Delete works only while the count is
 // above zero. The row raises its wishes; the page owns which row is armed.
 Rectangle {
     id: row
@@ -61,7 +62,7 @@ Rectangle {
             visible: active
             sourceComponent: RemoveMeButton {
                 objectName: "kind_confirm"
-                width: 76
+                min_width: 76
                 height: 28
                 radius: 5
                 color: "#3A0A0A"
@@ -78,7 +79,7 @@ Rectangle {
             visible: active
             sourceComponent: RemoveMeButton {
                 objectName: "kind_delete"
-                width: 76
+                min_width: 76
                 height: 28
                 radius: 5
                 enabled: row.deletable
@@ -96,7 +97,7 @@ Rectangle {
             visible: active
             sourceComponent: RemoveMeButton {
                 objectName: "kind_cancel"
-                width: 62
+                min_width: 62
                 height: 28
                 radius: 5
                 color: "transparent"

@@ -1,8 +1,9 @@
 import QtQuick
 
-// A button of the "Remove Me" page: a rounded face of fixed size with a centred one-line
-// label and a touch area. Pointer only: no focus, no hover or pressed look. While not
-// enabled it ignores clicks; its user picks the dimmed colours.
+// A button of the "Remove Me" page: a rounded face with a centred one-line label and a touch
+// area. A face given `min_width` grows past it to hold its whole label with 8 px each side.
+// Pointer only: no focus, no hover or pressed look. While not enabled it ignores clicks; its
+// user picks the dimmed colours.
 Rectangle {
     id: button
 
@@ -10,7 +11,10 @@ Rectangle {
     property alias font: label.font
     property alias label_color: label.color
     property color border_color: "#2A3A4F"
+    property real min_width: 0
     signal clicked()
+
+    implicitWidth: Math.max(button.min_width, Math.ceil(label.implicitWidth) + 16)
 
     radius: 6
     border.width: 1

@@ -1,7 +1,8 @@
 import QtQuick
 
 // The confirmation row of the delete-all and destroy steps: the question, which gives up its
-// width first, then Confirm (76) and Cancel (62), 10 apart, 34 high.
+// width first, then Confirm (at least 76) and Cancel (at least 62), each wide enough for its
+// whole label, 10 apart, 34 high.
 Item {
     id: confirmRow
 
@@ -16,12 +17,15 @@ Item {
     signal confirm()
     signal cancel()
 
+    // The two buttons and their gaps: what the question cannot have.
+    readonly property real buttons_width: confirmButton.width + cancelButton.width + 20
+
     height: 34
 
     PlainLabel {
         objectName: "confirm_question"
         x: 0
-        width: Math.max(0, confirmRow.width - 158)
+        width: Math.max(0, confirmRow.width - confirmRow.buttons_width)
         height: 34
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
@@ -31,9 +35,10 @@ Item {
         font.weight: confirmRow.question_weight
     }
     RemoveMeButton {
+        id: confirmButton
         objectName: "confirm_button"
-        x: Math.max(0, confirmRow.width - 158) + 10
-        width: 76
+        x: Math.max(0, confirmRow.width - confirmRow.buttons_width) + 10
+        min_width: 76
         height: 34
         color: confirmRow.confirm_fill
         border_color: "#C03A3A"
@@ -43,9 +48,10 @@ Item {
         onClicked: confirmRow.confirm()
     }
     RemoveMeButton {
+        id: cancelButton
         objectName: "cancel_button"
-        x: Math.max(0, confirmRow.width - 158) + 96
-        width: 62
+        x: confirmButton.x + confirmButton.width + 10
+        min_width: 62
         height: 34
         color: "transparent"
         border_color: "#2A3A4F"

@@ -280,7 +280,8 @@ Item {
                     visible: active
                     sourceComponent: RemoveMeConfirmRow {
                         objectName: "destroy_confirm"
-                        question: "☠ Absolutely irreversible. " + page.confirm_label + "?"
+                        question: "☠ Absolutely irreversible. " + page.confirm_label
+                                  + (page.confirm_label.endsWith("?") ? "" : "?")
                         question_color: "#C03A3A"
                         question_weight: Font.Bold
                         confirm_fill: "#3A0000"

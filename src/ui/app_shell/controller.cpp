@@ -618,6 +618,39 @@ void apply_shell_texts(const AppShell& shell, const app::ShellContext& context) 
   shell.set_dashboard_inbox_alert(q(inbox_alert_text(inbox_count)));
 }
 
+// ---- First state ----------------------------------------------------------------------------
+
+void show_start_state(const AppShell& shell, const app::ShellContext& context,
+                      const app::RuntimeControllerRef& controller) {
+  if (!shell.alive()) return;
+  shell.set_active_page(QStringLiteral("home"));
+  shell.set_vault_unlocked(vault::is_unlocked());
+  shell.set_passphrase_input(QString());
+  shell.set_confirm_input(QString());
+  shell.set_feedback_history(q(feedback_history_text(vault::data_folder())));
+  apply_shell_texts(shell, context);
+  RuntimePanelTexts panel;
+  {
+    auto guard = controller->lock();
+    if (!guard.ok()) {
+      decision::handle_fatal_fault(decision::make_fault(
+          "KW_RUNTIME_MUTEX_POISONED",
+          "The runtime controller is poisoned before the shell finished starting: " +
+              guard.error()));
+    }
+    guard->panel_message().reset();
+    panel = runtime_panel_texts(guard->panel_message());
+  }
+  apply_vault_state(shell, std::move(panel));
+  if (vault::is_unlocked()) {
+    refresh_shell_full(shell);
+  } else {
+    shell.set_recent_memories({});
+    shell.set_memory_rows({});
+    shell.set_activity_rows({});
+  }
+}
+
 // ---- Navigation and exit ------------------------------------------------------------------
 
 void on_navigate(const AppShell& shell, const app::ShellContext& context, const QString& page_id) {
@@ -684,7 +717,11 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
   connect(shell, "delete_kind", [](const AppShell& s, const Args& a) { on_delete_kind(s, int_arg(a)); });
   connect(shell, "delete_all_memories",
           [](const AppShell& s, const Args&) { on_delete_all_memories(s); });
-  connect(shell, "destroy_vault", [](const AppShell& s, const Args&) { on_destroy_vault(s); });
+  connect(shell, "destroy_vault", [context, controller](const AppShell& s, const Args&) {
+    on_destroy_vault(s, [&context, &controller](const AppShell& shown) {
+      show_start_state(shown, context, controller);
+    });
+  });
   connect(shell, "toggle_share", [](const AppShell& s, const Args& a) { on_toggle_share(s, int_arg(a)); });
   connect(shell, "close_memory_detail",
           [](const AppShell& s, const Args&) { on_close_memory_detail(s); });

@@ -50,6 +50,13 @@ void apply_shell_texts(const AppShell& shell, const app::ShellContext& context);
 void page_header_text(const AppShell& shell, const app::ShellContext& context,
                       std::string_view page_id);
 
+// The window as a start shows it: the home page, the vault panel for the vault's state with no
+// message and empty fields, every text, and the vault's lists when it is unlocked, emptied
+// otherwise. The start sequence and a successful destroy both use it. A poisoned runtime
+// controller is a fatal fault.
+void show_start_state(const AppShell& shell, const app::ShellContext& context,
+                      const app::RuntimeControllerRef& controller);
+
 // Handler of navigate.
 void on_navigate(const AppShell& shell, const app::ShellContext& context, const QString& page_id);
 

@@ -12,6 +12,7 @@
 #include "i18n/i18n.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
+#include "vault/data_files.h"
 #include "vault/identity.h"
 #include "vault/session_key.h"
 
@@ -152,7 +153,7 @@ void on_lock_vault(const app::RuntimeControllerRef& controller, const AppShell& 
   apply_trust_line(shell);
 }
 
-void on_destroy_vault(const AppShell& shell) {
+void on_destroy_vault(const AppShell& shell, const StartStateShower& show_start) {
   const Status s = vault::destroy_all();
   if (s.ok()) {
     log::info(kRemoveMeLogTarget, "Vault destroyed");
@@ -161,8 +162,11 @@ void on_destroy_vault(const AppShell& shell) {
   }
   if (!shell.alive()) return;
   refresh_shell(shell);
-  // A failure shows on the page: whatever remains of the vault is still there.
-  shell.set("destroy_status", s.ok() ? QString() : QString::fromStdString(s.error()));
+  const bool gone = !vault::vault_exists();
+  // A failure with the vault still there shows on the page: whatever remains is still there.
+  shell.set("destroy_status",
+            gone || s.ok() ? QString() : QString::fromStdString(s.error()));
+  if (gone && show_start) show_start(shell);
 }
 
 }  // namespace kw::ui

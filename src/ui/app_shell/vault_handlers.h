@@ -38,8 +38,11 @@ void on_submit_passphrase(const app::RuntimeControllerRef& controller, const App
 // lock_vault: locks an unlocked vault and shows the locked panel; the lists stay as they are.
 void on_lock_vault(const app::RuntimeControllerRef& controller, const AppShell& shell);
 // destroy_vault: removes the data folder and locks; the outcome is logged (target
-// keepwell::ui::app_shell::remove_me_screen), the lists and counters are rebuilt, and
-// destroy_status is set to the error of a failure ("Destroy failed: ...") or emptied.
-void on_destroy_vault(const AppShell& shell);
+// keepwell::ui::app_shell::remove_me_screen). Once the vault is gone the window is shown as a
+// start shows it (`show_start`, after the lists and counters are rebuilt without a vault): the
+// gate in create mode. A destroy that failed with the vault still there stays on the page,
+// rebuilt, with destroy_status set to the error ("Destroy failed: ..."); it is emptied otherwise.
+using StartStateShower = std::function<void(const AppShell&)>;
+void on_destroy_vault(const AppShell& shell, const StartStateShower& show_start);
 
 }  // namespace kw::ui
