@@ -5,26 +5,18 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <QEventLoop>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
-#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/runtime_controller.h"
-#include "app/shell_context.h"
 #include "bench_qt_main.h"
 #include "bench_vault.h"
+#include "bench_window.h"
 #include "common/files.h"
-#include "ui/app_shell/app_shell.h"
-#include "ui/app_shell/controller.h"
 #include "ui/app_shell/refresh.h"
-#include "ui/qml_engine.h"
 #include "vault/inbox.h"
 
 namespace {
@@ -33,33 +25,14 @@ namespace fs = std::filesystem;
 
 struct Bench {
   fs::path root;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  QQuickWindow* window = nullptr;
-  kw::ui::AppShell shell;
+  std::unique_ptr<kw::bench::ProgramWindow> program;
 };
 
-// Lets waiting events run, then waits for the next drawn frame.
-void draw(QQuickWindow* window) {
-  QCoreApplication::processEvents();
-  QEventLoop loop;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  window->update();
-  loop.exec();
-}
+// Drawing a frame with the whole 7 MiB laid out could take far longer than the usual wait.
+void draw(QQuickWindow* window) { kw::bench::settle_and_draw(window, 60000); }
 
-QQuickItem* named(QQuickItem* item, const QString& name) {
-  if (item == nullptr || item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = named(child, name)) return found;
-  }
-  return nullptr;
-}
-
-void click(QQuickWindow* window, QQuickItem* item) {
-  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-}
+using kw::bench::click;
+using kw::bench::find_item;
 
 // An empty unlocked vault and the window on the inbox page; made once.
 Bench& bench() {
@@ -69,21 +42,7 @@ Bench& bench() {
     made->root = kw::bench::make_bench_vault("kwbench-inbox", 0, &key);
     ::setenv("LOCALAPPDATA", (made->root / "local").c_str(), 1);
     if (!kw::vault::ensure_inbox_dir().ok()) std::abort();
-    kw::ui::install_controller();
-    made->engine = kw::ui::make_engine();
-    made->engine->load(kw::ui::qml_url("AppShell"));
-    if (made->engine->rootObjects().isEmpty()) std::abort();
-    made->window = qobject_cast<QQuickWindow*>(made->engine->rootObjects().front());
-    if (made->window == nullptr) std::abort();
-    made->shell = kw::ui::AppShell(made->window);
-    kw::app::ShellContext context;
-    context.app_version = "0.0.0";
-    context.workspace_lanes = kw::app::workspace_lanes();
-    kw::ui::register_shell_callbacks(made->shell, context, kw::app::RuntimeController::create());
-    made->shell.set_vault_unlocked(true);
-    made->shell.set_active_page("inbox");
-    made->window->show();
-    draw(made->window);
+    made->program = kw::bench::open_program_window("inbox");
     qAddPostRoutine([] {
       std::error_code ec;
       fs::remove_all(b->root, ec);
@@ -107,7 +66,7 @@ void put_item(const std::string& content) {
 }
 
 void BM_OpenInboxItem(benchmark::State& state) {
-  Bench& b = bench();
+  kw::bench::ProgramWindow& b = *bench().program;
   const auto mib = static_cast<std::size_t>(state.range(0));
   put_item(mib == 0 ? std::string("Finished the course with distinction.")
                     : std::string(mib << 20, 'x'));
@@ -115,7 +74,7 @@ void BM_OpenInboxItem(benchmark::State& state) {
   draw(b.window);
   QQuickItem* content = b.window->contentItem();
   for (auto _ : state) {
-    QQuickItem* card = named(content, QStringLiteral("inbound_card_0"));
+    QQuickItem* card = find_item(content, QStringLiteral("inbound_card_0"));
     if (card == nullptr) {
       state.SkipWithError("no card for the item");
       break;
@@ -125,12 +84,12 @@ void BM_OpenInboxItem(benchmark::State& state) {
     draw(b.window);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    QQuickItem* panel = named(content, QStringLiteral("inbox_detail"));
+    QQuickItem* panel = find_item(content, QStringLiteral("inbox_detail"));
     if (panel == nullptr || !panel->isVisible()) {
       state.SkipWithError("the click did not open the panel");
       break;
     }
-    click(b.window, named(content, QStringLiteral("inbox_detail_close")));
+    click(b.window, find_item(content, QStringLiteral("inbox_detail_close")));
     draw(b.window);
   }
 }
