@@ -28,6 +28,7 @@
 #include <string>
 
 #include "bench_vault.h"
+#include "bench_window.h"
 #include "common/files.h"
 #include "common/random.h"
 #include "app/runtime_controller.h"
@@ -94,56 +95,20 @@ void ensure_vault(int count) {
   if (!store_session_key(keys.at(count)).ok()) std::abort();
 }
 
-struct Window {
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  QQuickWindow* window = nullptr;
-  kw::ui::AppShell shell;
-};
-
-// Runs the events that are waiting, then asks for a frame and waits until it is drawn.
-void settle_and_draw(QQuickWindow* window) {
-  QCoreApplication::processEvents();
-  QEventLoop loop;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-  window->update();  // a frame even when nothing changed
-  loop.exec();
-}
+using Window = kw::bench::ProgramWindow;
+using kw::bench::settle_and_draw;
 
 // Made once; taken down while the application still exists.
 Window& window() {
   static Window* w = [] {
-    auto* made = new Window;
-    kw::ui::install_controller();
-    made->engine = kw::ui::make_engine();
-    made->engine->load(kw::ui::qml_url("AppShell"));
-    if (made->engine->rootObjects().isEmpty()) std::abort();
-    made->window = qobject_cast<QQuickWindow*>(made->engine->rootObjects().front());
-    if (made->window == nullptr) std::abort();
-    made->shell = kw::ui::AppShell(made->window);
-    kw::app::ShellContext context;
-    context.app_version = "0.0.0";
-    context.workspace_lanes = kw::app::workspace_lanes();
-    kw::ui::register_shell_callbacks(made->shell, context, kw::app::RuntimeController::create());
-    made->shell.set_active_page("home");
-    made->shell.set_vault_unlocked(true);
-    made->window->show();
-    settle_and_draw(made->window);
+    Window* made = kw::bench::open_program_window("home").release();
     qAddPostRoutine([] { delete w; });
     return made;
   }();
   return *w;
 }
 
-// An item of the window by objectName, through the visual tree (rows and pills made by
-// repeaters included).
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  if (item == nullptr || item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = find_item(child, name)) return found;
-  }
-  return nullptr;
-}
+using kw::bench::find_item;
 
 // The window on a page, as its navigation pill shows it.
 void go_to(const char* page) {
@@ -154,11 +119,7 @@ void go_to(const char* page) {
   settle_and_draw(w.window);
 }
 
-void click(QQuickItem* item) {
-  Window& w = window();
-  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-  QTest::mouseClick(w.window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-}
+void click(QQuickItem* item) { kw::bench::click(window().window, item); }
 
 bool shows_all(benchmark::State& state, std::int64_t count) {
   if (window().shell.get_text("stat_total").toLongLong() == count) return true;

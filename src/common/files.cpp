@@ -279,6 +279,37 @@ Result<Folder> Folder::open(const fs::path& path, bool follow_link) {
   return Folder(fd);
 }
 
+Result<Folder> Folder::open_below(const fs::path& relative, bool create) const {
+  int current = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (current < 0) return err(os_error_text(errno));
+  Folder walked(current);
+  for (const fs::path& part : relative) {
+    const std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    if (name == ".." || part.has_root_path()) return err(os_error_text(EINVAL));
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(walked.fd_, name.c_str(), flags);
+    if (next < 0 && errno == ENOENT && create) {
+      if (::mkdirat(walked.fd_, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        return err(os_error_text(errno));
+      }
+      next = ::openat(walked.fd_, name.c_str(), flags);
+    }
+    if (next < 0) {
+      const int e = errno;
+      // A link refused by O_NOFOLLOW fails with ELOOP, or with ENOTDIR under O_DIRECTORY.
+      struct stat st {};
+      if ((e == ELOOP || e == ENOTDIR) &&
+          ::fstatat(walked.fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        return err(kLinkNotFollowed);
+      }
+      return err(os_error_text(e));
+    }
+    walked = Folder(next);
+  }
+  return walked;
+}
+
 Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {

@@ -79,6 +79,12 @@ class Folder {
   Folder& operator=(const Folder&) = delete;
   ~Folder();
 
+  // Opens the folder `relative` below this one one component at a time, never following a
+  // component that is a symbolic link (kLinkNotFollowed), so a link anywhere on the way cannot
+  // lead out of this folder. With `create`, a missing component is made (mode 0700). A
+  // component ".." is refused.
+  Result<Folder> open_below(const fs::path& relative, bool create) const;
+
   // The names of the entries ("." and ".." left out) in the order the file system gives them.
   Result<std::vector<std::string>> names() const;
   // read_file of the entry `name`, never following a link.

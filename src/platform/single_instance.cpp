@@ -6,12 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -113,13 +115,16 @@ bool process_runs(int pid) {
   return line[close + 2] != 'Z' && line[close + 2] != 'X';
 }
 
-bool peer_is_same_user(QLocalSocket* socket) {
+bool peer_is_same_user(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  const auto fd = static_cast<int>(socket->socketDescriptor());
-  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
   return cred.uid == ::geteuid();
 }
+
+// How many connections one wake-up of the listening socket accepts before the event loop gets
+// its turn again; the rest wait in the socket's queue.
+constexpr int kAcceptsPerWakeUp = 64;
 
 }  // namespace
 
@@ -184,8 +189,24 @@ void bring_window_forward(QWindow* window) {
   window->requestActivate();
 }
 
+struct WindowRaiseServer::Connection {
+  int fd = -1;
+  QSocketNotifier* notifier = nullptr;
+  std::chrono::steady_clock::time_point opened;
+  QByteArray received;
+};
+
 WindowRaiseServer::WindowRaiseServer(QWindow* window)
     : QObject(window), window_(window), path_(raise_socket_path(static_cast<int>(::getpid()))) {
+  accept_retry_ = new QTimer(this);
+  accept_retry_->setSingleShot(true);
+  accept_retry_->setInterval(kRaiseAcceptRetryMs);
+  connect(accept_retry_, &QTimer::timeout, this, [this] {
+    if (listen_notifier_ != nullptr) listen_notifier_->setEnabled(true);
+  });
+  idle_sweep_ = new QTimer(this);
+  idle_sweep_->setInterval(kRaiseIdleMs / 4);
+  connect(idle_sweep_, &QTimer::timeout, this, [this] { close_idle_connections(); });
   if (window == nullptr) return;
   // Only the signal's own argument is used: the window may be in its destructor.
   connect(window, &QWindow::visibleChanged, this, [this](bool visible) { set_listening(visible); });
@@ -194,59 +215,130 @@ WindowRaiseServer::WindowRaiseServer(QWindow* window)
 
 WindowRaiseServer::~WindowRaiseServer() { set_listening(false); }
 
-bool WindowRaiseServer::is_listening() const { return server_ != nullptr && server_->isListening(); }
-
 void WindowRaiseServer::set_listening(bool on) {
   if (!on) {
-    if (server_ != nullptr) {
-      server_->close();  // removes the socket file
-      delete server_;
-      server_ = nullptr;
+    while (!connections_.empty()) close_connection(connections_.front().get());
+    if (listen_fd_ < 0) return;
+    delete listen_notifier_;
+    listen_notifier_ = nullptr;
+    accept_retry_->stop();
+    ::close(listen_fd_);
+    listen_fd_ = -1;
+    // Only the file this server made: another may have taken the name since.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_dev) == bound_dev_ &&
+        static_cast<std::uint64_t>(st.st_ino) == bound_ino_) {
+      ::unlink(path_.c_str());
     }
     return;
   }
-  if (server_ != nullptr || path_.empty()) return;
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString name = QString::fromStdString(path_.string());
-  // A file under our own pid can only be left by an earlier process that had it.
-  QLocalServer::removeServer(name);
-  if (!server_->listen(name)) {
+  if (listen_fd_ >= 0 || path_.empty()) return;
+  const auto unavailable = [this](int error) {
     log::debug("keepwell", "Window raise socket unavailable",
-               {{"path", path_.string()}, {"error", server_->errorString().toStdString()}});
-    delete server_;
-    server_ = nullptr;
-    return;
+               {{"path", path_.string()}, {"error", std::strerror(error)}});
+  };
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path_.native().size() >= sizeof addr.sun_path) return unavailable(ENAMETOOLONG);
+  std::memcpy(addr.sun_path, path_.c_str(), path_.native().size() + 1);
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return unavailable(errno);
+  // A file under our own pid can only be left by an earlier process that had it.
+  ::unlink(path_.c_str());
+  struct stat st {};
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(path_.c_str(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path_.c_str(), &st) != 0 ||
+      ::listen(fd, 16) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return unavailable(e);
   }
-  connect(server_, &QLocalServer::newConnection, this, [this] { accept_pending(); });
+  listen_fd_ = fd;
+  bound_dev_ = static_cast<std::uint64_t>(st.st_dev);
+  bound_ino_ = static_cast<std::uint64_t>(st.st_ino);
+  listen_notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(listen_notifier_, &QSocketNotifier::activated, this, [this] { accept_pending(); });
 }
 
 void WindowRaiseServer::accept_pending() {
-  while (server_ != nullptr && server_->hasPendingConnections()) {
-    QLocalSocket* socket = server_->nextPendingConnection();
-    if (socket == nullptr) break;
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peer_is_same_user(socket)) {
-      socket->abort();
-      socket->deleteLater();
+  for (int n = 0; n < kAcceptsPerWakeUp && listen_fd_ >= 0; ++n) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      if (e == EINTR || e == ECONNABORTED) continue;
+      if (e == EAGAIN || e == EWOULDBLOCK) return;
+      // Out of file descriptors or memory: the server stays and tries again in a moment (the
+      // waiting connection would otherwise wake us at once, again and again).
+      if (!accept_failing_) {
+        log::warn("keepwell", "Window raise socket cannot accept a connection now; retrying",
+                  {{"error", std::strerror(e)}});
+      }
+      accept_failing_ = true;
+      listen_notifier_->setEnabled(false);
+      accept_retry_->start();
+      return;
+    }
+    accept_failing_ = false;
+    if (!peer_is_same_user(fd)) {
+      ::close(fd);
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_request(socket); });
+    if (connections_.size() >= kMaxRaiseConnections) close_connection(connections_.front().get());
+    auto connection = std::make_unique<Connection>();
+    Connection* c = connection.get();
+    c->fd = fd;
+    c->opened = std::chrono::steady_clock::now();
+    c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    // Looked up by its notifier: a wake-up that comes after the connection closed finds none.
+    connect(c->notifier, &QSocketNotifier::activated, this, [this, notifier = c->notifier] {
+      for (const auto& open : connections_) {
+        if (open->notifier == notifier) return read_request(open.get());
+      }
+    });
+    connections_.push_back(std::move(connection));
+    if (!idle_sweep_->isActive()) idle_sweep_->start();
     // Data that arrived with the connection.
-    if (socket->bytesAvailable() > 0) read_request(socket);
+    read_request(c);
   }
 }
 
-void WindowRaiseServer::read_request(QLocalSocket* socket) {
-  if (!socket->canReadLine()) {
-    if (socket->bytesAvailable() > kMaxRequestBytes) socket->abort();
+void WindowRaiseServer::read_request(Connection* connection) {
+  char buffer[kMaxRequestBytes + 1];
+  const ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n <= 0) return close_connection(connection);  // closed by the client, or failed
+  connection->received.append(buffer, static_cast<qsizetype>(n));
+  const qsizetype end = connection->received.indexOf('\n');
+  if (end < 0) {
+    if (connection->received.size() > kMaxRequestBytes) close_connection(connection);
     return;
   }
-  const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-  socket->disconnectFromServer();
-  if (line == QByteArray(kRaiseRequest) && window_ != nullptr) {
+  const bool raise = connection->received.left(end + 1) == QByteArray(kRaiseRequest);
+  close_connection(connection);
+  if (raise && window_ != nullptr) {
     bring_window_forward(window_);
     Q_EMIT raised();
+  }
+}
+
+void WindowRaiseServer::close_connection(Connection* connection) {
+  auto it = std::find_if(connections_.begin(), connections_.end(),
+                         [connection](const auto& c) { return c.get() == connection; });
+  if (it == connections_.end()) return;
+  // The notifier may be the one whose signal is being handled: it goes later, disabled.
+  connection->notifier->setEnabled(false);
+  connection->notifier->deleteLater();
+  ::close(connection->fd);
+  connections_.erase(it);
+  if (connections_.empty()) idle_sweep_->stop();
+}
+
+void WindowRaiseServer::close_idle_connections() {
+  const auto cutoff = std::chrono::steady_clock::now() - std::chrono::milliseconds(kRaiseIdleMs);
+  while (!connections_.empty() && connections_.front()->opened <= cutoff) {
+    close_connection(connections_.front().get());
   }
 }
 

@@ -9,11 +9,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 class QWindow;
 
 namespace kw::platform {
@@ -50,29 +53,53 @@ int remove_stale_raise_sockets();
 // The request a client sends, one line.
 inline constexpr char kRaiseRequest[] = "raise\n";
 
+// How many connections to the raise socket are open at once; a new one closes the oldest.
+inline constexpr std::size_t kMaxRaiseConnections = 8;
+// How long a connection may stay open without a whole request before it is closed.
+inline constexpr int kRaiseIdleMs = 2000;
+// How long accepting pauses after the system refused a connection (no file descriptor left,
+// no memory); the server itself stays.
+inline constexpr int kRaiseAcceptRetryMs = 200;
+
 // Serves this process's raise socket while `window` is visible (a minimised window counts as
-// visible). A child of the window: it ends with it and its socket goes with it.
+// visible). A child of the window: it ends with it and its socket goes with it. Clients cannot
+// exhaust it: at most kMaxRaiseConnections stay open, each at most kRaiseIdleMs, and a failed
+// accept only pauses accepting.
 class WindowRaiseServer : public QObject {
   Q_OBJECT
  public:
   explicit WindowRaiseServer(QWindow* window);
   ~WindowRaiseServer() override;
 
-  bool is_listening() const;
+  bool is_listening() const { return listen_fd_ >= 0; }
   std::filesystem::path socket_path() const { return path_; }
+  // Connections accepted and not yet closed.
+  std::size_t open_connections() const { return connections_.size(); }
 
  Q_SIGNALS:
   // The window was restored or shown and raised on request.
   void raised();
 
  private:
+  struct Connection;
+
   void set_listening(bool on);
   void accept_pending();
-  void read_request(QLocalSocket* socket);
+  void read_request(Connection* connection);
+  void close_connection(Connection* connection);
+  void close_idle_connections();
 
   QPointer<QWindow> window_;
-  QLocalServer* server_ = nullptr;
   std::filesystem::path path_;
+  int listen_fd_ = -1;
+  // The identity of the socket file this server bound, so that only that file is removed.
+  std::uint64_t bound_dev_ = 0;
+  std::uint64_t bound_ino_ = 0;
+  QSocketNotifier* listen_notifier_ = nullptr;
+  bool accept_failing_ = false;  // warned once until an accept succeeds again
+  QTimer* accept_retry_ = nullptr;
+  QTimer* idle_sweep_ = nullptr;
+  std::vector<std::unique_ptr<Connection>> connections_;  // oldest first
 };
 
 // Brings `window` forward: restored when minimised, shown otherwise, then raised and

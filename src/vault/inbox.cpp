@@ -35,10 +35,31 @@ void report(std::string_view code, std::string detail) {
 
 bool is_item_file(const std::string& name) { return fs::path(name).extension() == ".json"; }
 
-// The inbox folder, opened without following a link in its place: a sibling application must
-// not be able to point the inbox at another folder whose files would then be read, renamed or
-// deleted.
-Result<Folder> open_inbox() { return Folder::open(inbox_dir(), /*follow_link=*/false); }
+// The folder that holds "Lodestar": the user's data home, or the data folder.
+fs::path inbox_home() {
+  fs::path base = platform::local_app_data();
+  if (base.empty()) base = data_folder();
+  return base;
+}
+
+const fs::path& inbox_below_home() {
+  static const fs::path relative = fs::path("Lodestar") / "inbox";
+  return relative;
+}
+
+// The inbox folder, opened from the data home one component at a time without following a link
+// in the place of "Lodestar" or "inbox": a sibling application must not be able to point the
+// inbox at another folder whose files would then be read, renamed or deleted. With `create`,
+// missing folders are made on the way.
+Result<Folder> open_inbox(bool create = false) {
+  const fs::path home = inbox_home();
+  if (create) {
+    if (Status s = create_dirs_private(home); !s.ok()) return err(s.error());
+  }
+  auto base = Folder::open(home, /*follow_link=*/true);
+  if (!base.ok()) return err(base.error());
+  return base->open_below(inbox_below_home(), create);
+}
 
 // The whole file as UTF-8 text; regular files of bounded size only (a FIFO or a device never
 // blocks the read, a huge file is refused before it is read, a link is not followed out of the
@@ -61,6 +82,22 @@ Status check_item_id(std::string_view id) {
 
 std::string item_file_name(std::string_view id) { return std::string(id) + ".json"; }
 
+// True for an id of the form the add form mints for the owner's memories,
+// "mem_<milliseconds>_<microseconds>". No sibling can have stored a memory under such an id
+// without the owner, so whatever source the owner typed, the memory is the owner's.
+bool is_owner_minted_id(std::string_view id) {
+  constexpr std::string_view kPrefix = "mem_";
+  if (!id.starts_with(kPrefix)) return false;
+  id.remove_prefix(kPrefix.size());
+  const std::size_t sep = id.find('_');
+  if (sep == std::string_view::npos) return false;
+  const auto all_digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return all_digits(id.substr(0, sep)) && all_digits(id.substr(sep + 1));
+}
+
 // An item may update a memory it brought in before, but never one that came from elsewhere
 // (another application, or one the owner wrote).
 Status check_replacement(const InboxItem& item) {
@@ -77,8 +114,9 @@ Status check_replacement(const InboxItem& item) {
     return err("Memory " + quote_json(item.id) + " already exists from another source (" +
                quote_json(existing->source) + "); not replaced");
   }
-  // The owner's own memories are never replaced, whatever source an item claims.
-  if (existing->source == kOwnerSource) {
+  // The owner's own memories are never replaced, whatever source an item claims: those the add
+  // form stored (by their id, whatever source was typed) and those marked "manual".
+  if (existing->source == kOwnerSource || is_owner_minted_id(existing->id)) {
     return err("Memory " + quote_json(item.id) + " was written by the owner; not replaced");
   }
   return {};
@@ -86,16 +124,13 @@ Status check_replacement(const InboxItem& item) {
 
 }  // namespace
 
-fs::path inbox_dir() {
-  fs::path base = platform::local_app_data();
-  if (base.empty()) base = data_folder();
-  return base / "Lodestar" / "inbox";
-}
+fs::path inbox_dir() { return inbox_home() / inbox_below_home(); }
 
 Status ensure_inbox_dir() {
-  const fs::path dir = inbox_dir();
-  if (Status s = create_dirs_private(dir); !s.ok()) {
-    return err("Cannot create inbox dir " + dir.string() + ": " + s.error());
+  auto folder = open_inbox(/*create=*/true);
+  // A link on the way is left as it is; the operations that would use it report it.
+  if (!folder.ok() && folder.error() != Folder::kLinkNotFollowed) {
+    return err("Cannot create inbox dir " + inbox_dir().string() + ": " + folder.error());
   }
   return {};
 }
@@ -148,7 +183,8 @@ Result<std::vector<InboxItem>> scan_inbox() {
   auto folder = open_inbox();
   if (!folder.ok()) {
     if (folder.error() != Folder::kLinkNotFollowed) return err("Read inbox dir: " + folder.error());
-    // A link in the inbox's place: nothing in the folder it names is read, moved or deleted.
+    // A link in the place of the inbox or a folder above it: nothing behind it is read, moved
+    // or deleted.
     report("KW_INBOX_READ_WARNING", "Inbox read failed at " + dir.string() + ": " + folder.error());
     return std::vector<InboxItem>{};
   }

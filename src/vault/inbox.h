@@ -31,11 +31,12 @@ struct InboxItem {
 };
 
 // LOCALAPPDATA's "Lodestar/inbox" (see platform::local_app_data), else "Lodestar/inbox" in the
-// data folder. Worked out afresh at every call. Every operation below opens it without
-// following a symbolic link in its place: such a link is reported and nothing behind it is
-// read, renamed or deleted.
+// data folder. Worked out afresh at every call. Every operation below opens it from there one
+// component at a time without following a symbolic link in the place of "Lodestar" or "inbox":
+// such a link is reported and nothing behind it is read, renamed or deleted.
 std::filesystem::path inbox_dir();
-// Creates the folder and its missing parents: "Cannot create inbox dir {path}: {cause}".
+// Creates the folder and its missing parents: "Cannot create inbox dir {path}: {cause}". A link
+// on the way is left alone (nothing is created behind it).
 Status ensure_inbox_dir();
 // The number of entries whose extension is exactly "json", without reading them. A folder that
 // cannot be listed is reported (KW_INBOX_COUNT_WARNING) and counts 0.
@@ -55,8 +56,8 @@ std::string quarantine_name(const std::filesystem::path& item_file, unsigned att
 Memory memory_from_item(const InboxItem& item, std::string updated_at);
 // Imports "{id}.json" of the inbox folder into the memories and deletes the file; returns the
 // stored id. An id that is not a plain file name is refused before any file is touched, and an
-// item whose id names a memory that came from elsewhere, or one the owner wrote (source
-// "manual"), does not replace it.
+// item whose id names a memory that came from elsewhere, or one the owner wrote (an id minted
+// by the add form, whatever its source, or the source "manual"), does not replace it.
 Result<std::string> import_inbox_item(std::string_view id);
 // Deletes "{id}.json" of the inbox folder (the reject action): "Delete inbox item: " and the
 // cause, or the refusal of an id that is not a plain file name.

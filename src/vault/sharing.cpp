@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "common/log.h"
 #include "common/strict_json.h"
 #include "common/time.h"
 #include "vault/activity_log.h"
@@ -13,6 +14,7 @@
 namespace kw::vault {
 namespace {
 
+constexpr std::string_view kLogTarget = "keepwell::vault::sharing";
 constexpr std::array<std::string_view, 3> kLevelNames = {"private", "shared", "revoked"};
 
 std::string strip_json_tag(std::string what) {
@@ -133,9 +135,16 @@ Result<std::vector<ShareRule>> load_share_rules() {
   auto plain = decrypt_envelope(*key, *env);
   if (!plain.ok()) return err(plain.error());
   std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
-  if (!is_valid_utf8(text)) return err("Invalid UTF-8 in sharing");
+  // The file opens with the vault's key but holds no list of rules: the page shows none, and
+  // the log says why.
+  const auto damaged = [](std::string error) {
+    log::warn(kLogTarget, "Sharing rules cannot be read; none are shown",
+              {{"file", kSharingFile}, {"error", error}});
+    return err(std::move(error));
+  };
+  if (!is_valid_utf8(text)) return damaged("Invalid UTF-8 in sharing");
   auto rules = share_rules_from_json(text);
-  if (!rules.ok()) return err("Sharing deserialize: " + rules.error());
+  if (!rules.ok()) return damaged("Sharing deserialize: " + rules.error());
   return rules;
 }
 

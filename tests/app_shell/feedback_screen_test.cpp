@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/files.h"
+#include "common/log.h"
 #include "common/strict_json.h"
 #include "platform/paths.h"
 #include "support/qml_harness.h"
@@ -167,13 +168,25 @@ TEST_F(FeedbackScreenTest, AFileThatIsNoReadableListIsNeverReplaced) {
       "\xEF\xBB\xBF[]",                        // byte-order mark
       "[{\"message\": \"a\", \"message\": \"b\"}]",  // a key given twice
   };
+  // Each refusal says why, on the page and as a warning in the log.
+  std::vector<log::Record> warnings;
+  auto previous_sink = log::set_sink([&warnings](const log::Record& r) {
+    if (r.level == log::Level::Warn) warnings.push_back(r);
+  });
+  const auto warned_about = [&warnings](const std::string& what) {
+    const bool found = warnings.size() == 1 && warnings[0].message.find(what) != std::string::npos &&
+                       !warnings[0].fields.empty() && warnings[0].fields[0].value == file().string();
+    warnings.clear();
+    return found;
+  };
   for (const char* content : stored) {
     SCOPED_TRACE(content);
     ASSERT_TRUE(write_file_atomic(file(), content).ok());
     EXPECT_EQ(feedback_history_text(platform::data_dir()), kNoFeedback);
     shell_.set_feedback_history("before");
     submit("Please keep my old notes", "me");
-    EXPECT_EQ(status(), "Save failed.");
+    EXPECT_EQ(status(), "Save failed: feedback.json is damaged and was left as it is.");
+    EXPECT_TRUE(warned_about("is damaged"));
     EXPECT_TRUE(status_error());
     EXPECT_EQ(bytes_of(file()), content);
     EXPECT_EQ(shell_.get_feedback_message(), "Please keep my old notes");
@@ -187,7 +200,9 @@ TEST_F(FeedbackScreenTest, AFileThatIsNoReadableListIsNeverReplaced) {
   std::ofstream(file() / "inside") << "x";
   EXPECT_EQ(feedback_history_text(platform::data_dir()), kNoFeedback);
   submit("unreadable");
-  EXPECT_EQ(status(), "Save failed.");
+  EXPECT_EQ(status(), "Save failed: feedback.json cannot be read and was left as it is.");
+  EXPECT_TRUE(warned_about("cannot be read"));
+  log::set_sink(previous_sink);
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_EQ(bytes_of(file() / "inside"), "x");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include <QQuickItem>
@@ -219,6 +220,40 @@ TEST_F(DetailBodiesTest, ReflectionAndJsonBodies) {
   EXPECT_EQ(box->height(), w.find("json_text")->height() + 20);
   EXPECT_EQ(w.find("reflection_body"), nullptr);
   EXPECT_TRUE(w.find("json_text")->property("text").toString().contains("\n  \"key_3\": 3,"));
+}
+
+// A long unbroken word from a sender wraps inside its body instead of running past the card.
+TEST_F(DetailBodiesTest, ALongUnbrokenWordWrapsInsideEveryBody) {
+  const QString word = QString("x").repeated(600);
+  struct Case {
+    const char* view;
+    const char* text_item;
+    std::function<void()> fill;
+  };
+  const std::vector<Case> cases = {
+      {"text", "text_body", [&] { w.h.set("detail_text", word); }},
+      {"reflection", "reflection_narrative", [&] { w.h.set("detail_narrative", word); }},
+      {"json", "json_text", [&] { w.h.set("detail_json", word); }},
+      {"fields", "detail_field_value",
+       [&] { w.h.set("detail_fields", to_variant_list(std::vector<DetailFieldRow>{{"Notes", word}})); }},
+      {"achievement", "organization_line", [&] { w.h.set("detail_org_id", word); }},
+      {"achievement", "achievement_assertion_line",
+       [&] {
+         w.h.set("detail_courses",
+                 to_variant_list(std::vector<AchievementRow>{{word, "C1", "88%", "Course"}}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text_item);
+    w.h.set("detail_view", c.view);
+    c.fill();
+    const auto texts = all(c.text_item);
+    ASSERT_EQ(texts.size(), 1u);
+    QQuickItem* text = texts[0];
+    EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5);
+    EXPECT_GT(text->property("lineCount").toInt(), 1) << "it wraps";
+    EXPECT_GT(text->width(), 0);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/qml_harness.h"
 #include "support/test_env.h"
 #include "ui/app_shell/inbox_screen.h"
+#include "ui/app_shell/memories_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/activity_log.h"
 #include "vault/memory_store.h"
@@ -336,53 +337,71 @@ TEST_F(InboxTest, QuarantinesOfOneNameKeepEveryFile) {
   EXPECT_EQ(reported, files);
 }
 
-// The inbox folder itself replaced by a link: nothing behind it is read, moved or deleted, by
-// any of the operations, and each says why.
-TEST_F(InboxTest, ALinkedInboxFolderIsNeverFollowed) {
+// The inbox folder, or the "Lodestar" folder above it, replaced by a link to another folder:
+// nothing behind the link is read, moved, made or deleted, by any of the operations, and each
+// says why.
+TEST_F(InboxTest, ALinkedInboxOrLodestarFolderIsNeverFollowed) {
   open_window();
-  const fs::path elsewhere = test::temp_root() / "elsewhere";
-  write(elsewhere / "sentinel.json", item_text("sentinel", "2024"));
-  write(elsewhere / "broken.json", "{");
-  write(elsewhere / "keep.txt", "untouched");
-  fs::create_directories(inbox().parent_path());
-  fs::create_directory_symlink(elsewhere, inbox());
-  auto snapshot = [&] {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(elsewhere)) {
-      out[e.path().filename().string()] = file_bytes(e.path());
+  const fs::path lodestar = inbox().parent_path();
+  struct Case {
+    const char* name;
+    fs::path link;        // the path replaced by the link
+    fs::path items_below;  // where, behind the link, the item files lie
+  };
+  const std::vector<Case> cases = {
+      {"inbox", inbox(), ""},
+      {"Lodestar", lodestar, "inbox"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_.clear();
+    fs::remove_all(lodestar);
+    const fs::path elsewhere = test::temp_root() / ("elsewhere-" + std::string(c.name));
+    write(elsewhere / c.items_below / "sentinel.json", item_text("sentinel", "2024"));
+    write(elsewhere / c.items_below / "broken.json", "{");
+    write(elsewhere / c.items_below / "keep.txt", "untouched");
+    fs::create_directories(c.link.parent_path());
+    fs::create_directory_symlink(elsewhere, c.link);
+    auto snapshot = [&] {
+      std::map<std::string, std::string> out;
+      for (const auto& e : fs::recursive_directory_iterator(elsewhere)) {
+        out[fs::relative(e.path(), elsewhere).string()] =
+            e.is_directory() ? "<folder>" : file_bytes(e.path());
+      }
+      return out;
+    };
+    const auto before = snapshot();
+
+    EXPECT_TRUE(ensure_inbox_dir().ok()) << "a link on the way is left alone";
+    EXPECT_EQ(count_inbox(), 0u);
+    auto items = scan_inbox();
+    ASSERT_TRUE(items.ok()) << items.error();
+    EXPECT_TRUE(items->empty());
+    raise("accept_inbox_item", "sentinel");
+    raise("accept_all_inbox");
+    raise("reject_inbox_item", "sentinel");
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_TRUE(list_memory_files().empty());
+    const std::string why = ": Is a symbolic link, not followed";
+    struct Expected {
+      const char* code;
+      std::string detail;
+    };
+    for (const Expected& e : std::vector<Expected>{
+             {"KW_INBOX_COUNT_WARNING", "Inbox directory scan failed at " + inbox().string() + why},
+             {"KW_INBOX_READ_WARNING", "Inbox read failed at " + inbox().string() + why},
+             {"KW_INBOX_ACCEPT_WARNING", "Read inbox item" + why},
+             {"KW_INBOX_REJECT_WARNING", "Delete inbox item" + why},
+         }) {
+      auto reported = faults(e.code);
+      ASSERT_FALSE(reported.empty()) << e.code;
+      EXPECT_EQ(reported[0].detail, e.detail);
     }
-    return out;
-  };
-  const auto before = snapshot();
-
-  EXPECT_EQ(count_inbox(), 0u);
-  auto items = scan_inbox();
-  ASSERT_TRUE(items.ok()) << items.error();
-  EXPECT_TRUE(items->empty());
-  raise("accept_inbox_item", "sentinel");
-  raise("accept_all_inbox");
-  raise("reject_inbox_item", "sentinel");
-
-  EXPECT_EQ(snapshot(), before);
-  EXPECT_TRUE(fs::is_symlink(inbox()));
-  EXPECT_TRUE(list_memory_files().empty());
-  const std::string why = ": Is a symbolic link, not followed";
-  struct Expected {
-    const char* code;
-    std::string detail;
-  };
-  for (const Expected& e : std::vector<Expected>{
-           {"KW_INBOX_COUNT_WARNING", "Inbox directory scan failed at " + inbox().string() + why},
-           {"KW_INBOX_READ_WARNING", "Inbox read failed at " + inbox().string() + why},
-           {"KW_INBOX_ACCEPT_WARNING", "Read inbox item" + why},
-           {"KW_INBOX_REJECT_WARNING", "Delete inbox item" + why},
-       }) {
-    auto reported = faults(e.code);
-    ASSERT_FALSE(reported.empty()) << e.code;
-    EXPECT_EQ(reported[0].detail, e.detail);
+    EXPECT_TRUE(faults("KW_INBOX_BAD_JSON").empty());
+    EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 2u) << "the scan and the accept-all's scan";
   }
-  EXPECT_TRUE(faults("KW_INBOX_BAD_JSON").empty());
-  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 2u) << "the scan and the accept-all's scan";
 }
 
 TEST(InboxItems, KindsMapByExactNameAndEverythingElseIsAnAchievement) {
@@ -577,28 +596,69 @@ TEST_F(InboxTest, AcceptAllGoesOnAfterAFailingItem) {
   EXPECT_EQ(refreshes_, 1);
 }
 
-// A sibling application claiming the owner's source for the id of a memory the owner wrote.
-TEST_F(InboxTest, AnItemNeverReplacesAMemoryTheOwnerWrote) {
+// Who may replace a stored memory from the inbox: only the sibling application that sent it.
+// The owner's memories stay, whether marked "manual" or stored by the add form under a source
+// the owner typed, whatever source the item claims.
+TEST_F(InboxTest, TheReplacementTable) {
   open_window();
-  Memory own;
-  own.id = "mem_1714555800000_123456";
-  own.title = "Written by hand";
-  own.content = json{{"description", "mine"}};
-  own.source = "manual";
-  ASSERT_TRUE(save_memory(own).ok());
-  const std::string stored = file_bytes(data() / "memories" / (own.id + ".enc"));
-  write_item(own.id + ".json", item_text(own.id, "2024", "manual", "evidence", "Replaced"));
-  write_item("other.json", item_text("other", "2024", "manual", "evidence", "New"));
+  // A memory stored through the add form, with a typed source: the form mints its id.
+  shell_.set("new_memory_title", QStringLiteral("Written by hand"));
+  shell_.set("new_memory_source", QStringLiteral("Diary"));
+  ui::on_store_memory(shell_, system_clock());
+  ASSERT_EQ(list_memory_files().size(), 1u);
+  const std::string typed_id = fs::path(list_memory_files()[0]).stem().string();
+  ASSERT_EQ(load_memory(typed_id)->source, "Diary");
 
-  raise("accept_all_inbox");
-  EXPECT_EQ(file_bytes(data() / "memories" / (own.id + ".enc")), stored);
-  EXPECT_EQ(load_memory(own.id)->title, "Written by hand");
-  auto failed = faults("KW_INBOX_ACCEPT_WARNING");
-  ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0].detail, "Failed to accept inbox item " + own.id + ": Memory \"" + own.id +
-                                  "\" was written by the owner; not replaced");
-  EXPECT_TRUE(fs::exists(inbox() / (own.id + ".json")));
+  const auto stored = [](const std::string& id, const std::string& source) {
+    Memory m;
+    m.id = id;
+    m.title = "Written by hand";
+    m.content = json{{"description", "mine"}};
+    m.source = source;
+    ASSERT_TRUE(save_memory(m).ok());
+  };
+  stored("mem_1714555800000_123456", "manual");
+  stored("plain_manual", "manual");
+  stored("tm_1", "Tidemark");
+  stored("sl_1", "Stagelink");
+
+  struct Case {
+    const char* name;
+    std::string id;
+    std::string item_source;
+    std::string refusal;  // empty when the item replaces the memory
+  };
+  const std::string by_owner = "was written by the owner; not replaced";
+  const std::vector<Case> cases = {
+      {"the add form's id, source manual", "mem_1714555800000_123456", "manual", by_owner},
+      {"source manual under any id", "plain_manual", "manual", by_owner},
+      {"the add form's id, a typed source", typed_id, "Diary", by_owner},
+      {"a sibling's own item", "tm_1", "Tidemark", ""},
+      {"a sibling claiming another's item", "sl_1", "Tidemark",
+       "already exists from another source (\"Stagelink\"); not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_.clear();
+    const fs::path file = data() / "memories" / (c.id + ".enc");
+    const std::string before = file_bytes(file);
+    write_item(c.id + ".json", item_text(c.id, "2024", c.item_source, "evidence", "Replaced"));
+    raise("accept_inbox_item", QString::fromStdString(c.id));
+    auto failed = faults("KW_INBOX_ACCEPT_WARNING");
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(failed.empty());
+      EXPECT_EQ(load_memory(c.id)->title, "Replaced");
+      EXPECT_FALSE(fs::exists(inbox() / (c.id + ".json")));
+    } else {
+      ASSERT_EQ(failed.size(), 1u);
+      EXPECT_EQ(failed[0].detail, "Memory \"" + c.id + "\" " + c.refusal);
+      EXPECT_EQ(file_bytes(file), before) << "the memory file is untouched";
+      EXPECT_TRUE(fs::exists(inbox() / (c.id + ".json")));
+    }
+  }
   // An item that names no existing memory is still accepted, whatever source it gives.
+  write_item("other.json", item_text("other", "2024", "manual", "evidence", "New"));
+  raise("accept_all_inbox");
   EXPECT_EQ(load_memory("other")->title, "New");
 }
 

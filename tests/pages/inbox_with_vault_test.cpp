@@ -19,6 +19,7 @@
 #include "support/test_env.h"
 #include "support/text_fit.h"
 #include "ui/app_shell/controller.h"
+#include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
 #include "vault/inbox.h"
@@ -185,6 +186,43 @@ TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing)
   EXPECT_TRUE(vault::load_memory("first").ok());
   EXPECT_FALSE(vault::load_memory("older").ok());
   EXPECT_TRUE(in_folder("older"));
+}
+
+// A sender's 7 MB content on one line, of two-byte characters: the panel is given only a bounded
+// prefix, cut between characters, and a line that says how many characters are left out; the
+// window answers the next click, and a closed panel holds no text of the item.
+TEST_F(InboxWithVault, AHugeOneLineItemOpensBoundedAndAClosedPanelHoldsNoText) {
+  constexpr std::size_t kChars = 7 * 1024 * 1024 / 2;
+  std::string huge;
+  huge.reserve(kChars * 2);
+  for (std::size_t i = 0; i < kChars; ++i) huge += "\u00E9";
+  write_item("huge", "One long line", "2026-03-01T10:00:00+00:00", huge);
+  ui::refresh_shell(shell_);
+  ASSERT_EQ(card_titles(), std::vector<QString>{"One long line"});
+
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  const QString shown = text_of(w_.find("inbox_detail_content"));
+  const qsizetype prefix = static_cast<qsizetype>(ui::kInboxDetailMaxBytes / 2);
+  const QString more = QStringLiteral("\n\n\u2026 %1 more characters not shown").arg(kChars - prefix);
+  EXPECT_EQ(shown.size(), prefix + more.size());
+  EXPECT_EQ(shown.left(prefix), QString(prefix, QChar(0xE9)));
+  EXPECT_TRUE(shown.endsWith(more)) << shown.right(80).toStdString();
+  w_.h.save_png("inbox_detail_huge");
+
+  // The next click is answered: "×" closes the panel, and nothing of the item stays in it.
+  w_.click("inbox_detail_close");
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), -1);
+  for (const char* label : {"inbox_detail_title", "inbox_detail_meta", "inbox_detail_content"}) {
+    EXPECT_EQ(text_of(w_.find(label)), "") << label;
+  }
+  EXPECT_EQ(text_of(w_.find("inbox_detail_tags")).trimmed(), "");
+
+  // Opened again, it shows the same bounded text.
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), shown);
 }
 
 void save_memory(const std::string& id, vault::MemoryKind kind, const std::string& title,

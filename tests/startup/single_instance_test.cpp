@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -194,6 +199,101 @@ TEST_F(RaiseSocketTest, RaiseRequestRestoresAMinimisedWindow) {
   EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowMinimized));
 }
 
+// A client connected to the raise socket of this process, or -1.
+int connect_raise_socket(const fs::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// True when the server has closed its end of the connection.
+bool closed_by_server(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char c;
+  return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(RaiseSocketTest, IdleConnectionsAreBoundedAndClosedAfterAShortTime) {
+  QWindow window;
+  window.resize(200, 100);
+  auto* server = serve_window_raise(&window);
+  window.show();
+  QSignalSpy raised(server, &platform::WindowRaiseServer::raised);
+
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(connect_raise_socket(own_socket()));
+    ASSERT_GE(idle.back(), 0);
+    QCoreApplication::processEvents();
+  }
+  QTest::qWait(100);
+  EXPECT_LE(server->open_connections(), platform::kMaxRaiseConnections);
+  // The oldest went first to make room; the newest are still open.
+  EXPECT_TRUE(closed_by_server(idle.front()));
+  EXPECT_FALSE(closed_by_server(idle.back()));
+
+  // A request still gets through while they are open, and none stays past the idle time.
+  ASSERT_TRUE(link().bring_to_front(platform::current_pid()));
+  ASSERT_TRUE(raised.wait(5000));
+  QTest::qWait(platform::kRaiseIdleMs + 1000);
+  EXPECT_EQ(server->open_connections(), 0u);
+  EXPECT_TRUE(closed_by_server(idle.back()));
+  for (int fd : idle) ::close(fd);
+}
+
+// With no file descriptor left the server cannot accept: it stays, keeps its socket file, and
+// serves the waiting request once descriptors are free again.
+TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
+  QWindow window;
+  window.resize(200, 100);
+  auto* server = serve_window_raise(&window);
+  window.show();
+  ASSERT_TRUE(server->is_listening());
+  QSignalSpy raised(server, &platform::WindowRaiseServer::raised);
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+
+  // Every descriptor the process may open is taken.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int highest = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    highest = std::max(highest, std::stoi(e.path().filename().string()));
+  }
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(highest + 1);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = ::dup(client)) >= 0;) fillers.push_back(fd);
+
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, own_socket().c_str());
+  const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  const bool sent = connected && ::write(client, platform::kRaiseRequest,
+                                         sizeof platform::kRaiseRequest - 1) > 0;
+  QTest::qWait(3 * platform::kRaiseAcceptRetryMs);
+  const bool listening = server->is_listening();
+  struct stat st {};
+  const bool socket_file = ::lstat(own_socket().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  const int raised_early = static_cast<int>(raised.count());
+
+  for (int fd : fillers) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(sent);
+  EXPECT_FALSE(fillers.empty());
+  EXPECT_TRUE(listening);
+  EXPECT_TRUE(socket_file);
+  EXPECT_EQ(raised_early, 0) << "the connection waited: no descriptor to take it";
+  EXPECT_TRUE(raised.count() > 0 || raised.wait(5000)) << "served once descriptors are free";
+  ::close(client);
+}
+
 TEST_F(RaiseSocketTest, LeftoverSocketFileOfAnEndedProcessIsNoWindow) {
   // A socket file that nobody listens on any more, as a killed copy leaves it.
   const int pid = 999999;
@@ -329,6 +429,53 @@ TEST_F(TwoProcessTest, SecondLaunchBringsTheFirstForwardAndEndsWithSuccess) {
 
   ASSERT_TRUE(wait_for_output(a, a_out, "raised")) << a_out.toStdString();
   EXPECT_TRUE(a_out.contains("raised minimised=0")) << a_out.toStdString();
+}
+
+// Thousands of idle connections to a running copy's raise socket, held open by another
+// process: the copy keeps only a few of them open, goes on serving its window, and a second
+// launch still hands over to it.
+TEST_F(TwoProcessTest, ThousandsOfIdleConnectionsNeitherExhaustNorCloseTheSocket) {
+  QProcess& a = start({"single-instance"}, test::work_dir() / "a");
+  QByteArray a_out;
+  ASSERT_TRUE(wait_for_output(a, a_out, "serving")) << a_out.toStdString();
+  const auto a_pid = static_cast<int>(a.processId());
+  const fs::path socket = platform::raise_socket_path(a_pid);
+  const auto open_fds = [a_pid] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/" + std::to_string(a_pid) + "/fd")) ++n;
+    return n;
+  };
+  const int fds_before = open_fds();
+
+  std::vector<int> idle;
+  constexpr int kConnections = 3000;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0) << i;
+    // A full queue refuses at once; the copy empties it in a moment.
+    int tries = 0;
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ASSERT_EQ(errno, EAGAIN) << i << ": " << std::strerror(errno);
+      ASSERT_LT(++tries, 5000) << "the copy stopped accepting at connection " << i;
+      ::usleep(1000);
+    }
+    idle.push_back(fd);
+  }
+  EXPECT_LE(open_fds(), fds_before + static_cast<int>(platform::kMaxRaiseConnections) + 8);
+  struct stat st {};
+  EXPECT_EQ(::lstat(socket.c_str(), &st), 0) << "the socket file stays";
+
+  QProcess& b = start({"single-instance"}, test::work_dir() / "b");
+  ASSERT_TRUE(b.waitForFinished(20000));
+  const QByteArray b_out = b.readAll();
+  EXPECT_EQ(b.exitCode(), 0);
+  EXPECT_TRUE(b_out.contains("Existing Keepwell instance recovered; exiting duplicate launch"))
+      << b_out.toStdString();
+  EXPECT_TRUE(wait_for_output(a, a_out, "raised")) << a_out.toStdString();
+  for (int fd : idle) ::close(fd);
 }
 
 TEST_F(TwoProcessTest, CopyWithoutAShownWindowIsNotTakenOver) {

@@ -155,10 +155,16 @@ TEST_F(SharingTest, ReadingAcceptsTheLenientFormsAndWritesTheStrictOnes) {
        }) {
     SCOPED_TRACE(c.text);
     seal(kSharingFile, c.text);
+    records_.clear();
     auto bad = load_share_rules();
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().rfind("Sharing deserialize: ", 0), 0u) << bad.error();
     EXPECT_NE(bad.error().find(c.error_part), std::string::npos) << bad.error();
+    // The log says why the page shows no rules.
+    const auto warnings = records_at(log::Level::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].target, "keepwell::vault::sharing");
+    EXPECT_EQ(warnings[0].fields.back().value, bad.error());
     EXPECT_EQ(toggle(0).rfind("[sharing] toggle: load failed: Sharing deserialize: ", 0), 0u);
   }
 

@@ -19,7 +19,7 @@ Column {
         sourceComponent: Text {
             objectName: "visage_line"
             width: 600
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             verticalAlignment: Text.AlignTop
             text: "Based on Visage: " + body.detail_visage_ref
             textFormat: Text.PlainText
@@ -43,7 +43,7 @@ Column {
         sourceComponent: Text {
             objectName: "organization_line"
             width: 600
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             verticalAlignment: Text.AlignTop
             text: "Organization: " + body.detail_org_id
             textFormat: Text.PlainText

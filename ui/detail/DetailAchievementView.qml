@@ -95,7 +95,7 @@ Rectangle {
                     sourceComponent: Text {
                         objectName: "achievement_assertion_line"
                         width: 580
-                        wrapMode: Text.WordWrap
+                        wrapMode: Text.Wrap
                         text: card.assertion
                         textFormat: Text.PlainText
                         font.pixelSize: 11

@@ -50,7 +50,7 @@ Rectangle {
                     width: Math.max(0, row.width - x)
                     height: row.height
                     verticalAlignment: Text.AlignTop
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                     text: String(row.modelData.value ?? "")
                     textFormat: Text.PlainText
                     font.pixelSize: 13

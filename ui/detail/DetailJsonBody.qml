@@ -23,7 +23,7 @@ Rectangle {
         x: 12
         y: 10
         width: 576
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         text: box.detail_json
         textFormat: Text.PlainText
         font.pixelSize: 11

@@ -15,7 +15,7 @@ Column {
     Text {
         objectName: "reflection_narrative"
         width: 600
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         text: body.detail_narrative
         textFormat: Text.PlainText
         font.pixelSize: 13

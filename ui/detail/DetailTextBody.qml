@@ -6,7 +6,7 @@ Text {
 
     objectName: "text_body"
     width: 600
-    wrapMode: Text.WordWrap
+    wrapMode: Text.Wrap
     text: detail_text
     textFormat: Text.PlainText
     font.pixelSize: 13

@@ -4,6 +4,9 @@ import QtQuick
 // badge at the right. A click anywhere on its 52 pixels raises `clicked` with its row index.
 Item {
     id: card
+    // A sender's text (a letter under hundreds of combining marks) never draws over the
+    // neighbouring cards.
+    clip: true
 
     property var record: ({})
     property int row_index: 0

@@ -5,6 +5,9 @@ import QtQuick
 // card's item id; nothing else changes its look.
 Item {
     id: card
+    // A sender's text (a letter under hundreds of combining marks) never draws over the
+    // neighbouring cards.
+    clip: true
 
     property string icon: ""
     property string title: ""

@@ -5,7 +5,8 @@ import QtQuick.Controls
 // backdrop and a 640-wide panel with the header (icon, title, meta line, "×"), the content,
 // the tags line and the Reject and Accept buttons. It is modal: while shown, the backdrop and the
 // panel take every click, wheel turn and key that is not for the panel's own controls, and the
-// keyboard focus comes back to where it was when the panel closes.
+// keyboard focus comes back to where it was when the panel closes. A closed panel holds no text
+// of the item: its labels are empty while it is hidden.
 FocusScope {
     id: overlay
 
@@ -102,7 +103,7 @@ FocusScope {
                     width: titleColumn.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    text: overlay.detail_title
+                    text: overlay.visible ? overlay.detail_title : ""
                     font.pixelSize: 16
                     font.weight: Font.ExtraBold
                 }
@@ -113,7 +114,7 @@ FocusScope {
                     width: titleColumn.width
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    text: overlay.meta_line
+                    text: overlay.visible ? overlay.meta_line : ""
                     font.pixelSize: 11
                     color: "#7A8A9F"
                 }
@@ -168,8 +169,9 @@ FocusScope {
                 id: contentText
                 objectName: "inbox_detail_content"
                 width: contentRegion.width
+                // A sender's text may be one unbroken word: it wraps anywhere.
                 wrapMode: Text.Wrap
-                text: overlay.detail_content
+                text: overlay.visible ? overlay.detail_content : ""
                 font.pixelSize: 13
             }
 
@@ -192,10 +194,10 @@ FocusScope {
             y: bottomDivider.y - 12 - height
             width: 600
             height: implicitHeight
-            opacity: overlay.detail_tags !== "" ? 1 : 0
+            opacity: overlay.visible && overlay.detail_tags !== "" ? 1 : 0
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: overlay.detail_tags !== "" ? overlay.detail_tags : " "
+            text: overlay.visible && overlay.detail_tags !== "" ? overlay.detail_tags : " "
             font.pixelSize: 11
             color: "#7A8A9F"
         }

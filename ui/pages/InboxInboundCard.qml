@@ -5,6 +5,9 @@ import QtQuick
 // anywhere on the card raises `clicked` with the card's index. Nothing shows a selection.
 Item {
     id: card
+    // A sender's text (a letter under hundreds of combining marks) never draws over the
+    // neighbouring cards.
+    clip: true
 
     property int row_index: 0
     property string title: ""

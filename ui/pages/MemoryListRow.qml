@@ -4,6 +4,9 @@ import QtQuick
 // A click anywhere on the row raises `clicked` with the row's memory id.
 Item {
     id: row
+    // A sender's text (a letter under hundreds of combining marks) never draws over the
+    // neighbouring cards.
+    clip: true
 
     property var record: ({})
     property int row_index: 0

@@ -4,6 +4,9 @@ import QtQuick
 // level's colour, and the action button that asks for the next level.
 Rectangle {
     id: card
+    // A sender's text (a letter under hundreds of combining marks) never draws over the
+    // neighbouring cards.
+    clip: true
 
     property var record: ({})
     property int row_index: 0

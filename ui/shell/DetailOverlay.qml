@@ -423,7 +423,7 @@ FocusScope {
                             sourceComponent: Text {
                                 objectName: "detail_status_line"
                                 width: 600
-                                wrapMode: Text.WordWrap
+                                wrapMode: Text.Wrap
                                 text: overlay.detail_status
                                 textFormat: Text.PlainText
                                 font.pixelSize: 13

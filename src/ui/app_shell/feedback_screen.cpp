@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "common/files.h"
+#include "common/log.h"
 #include "common/strict_json.h"
 #include "common/text.h"
 #include "platform/paths.h"
@@ -22,6 +23,9 @@ constexpr char kFeedbackFile[] = "feedback.json";
 constexpr char kNoFeedback[] = "No feedback yet. Be the first!";
 constexpr char kBlankMessage[] = "Please enter your feedback.";
 constexpr char kSaveFailed[] = "Save failed.";
+constexpr char kSaveFailedDamaged[] = "Save failed: feedback.json is damaged and was left as it is.";
+constexpr char kSaveFailedUnreadable[] = "Save failed: feedback.json cannot be read and was left as it is.";
+constexpr std::string_view kLogTarget = "keepwell::ui::feedback";
 constexpr char kSaved[] = "Feedback saved. Thank you!";
 
 struct Category {
@@ -50,18 +54,30 @@ std::string text_or_empty(const json& value) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-// The stored list: an empty list when the file does not exist, nothing when it exists but
-// cannot be read or does not hold a JSON list.
-std::optional<json> read_feedback_list(const fs::path& file) {
+// The stored list, or why the stored file cannot be added to.
+struct StoredList {
+  enum class Damage { None, Unreadable, NotAList };
+  std::optional<json> list;
+  Damage damage = Damage::None;
+  std::string cause;
+};
+
+// The stored list: an empty list when the file does not exist; when it exists but cannot be
+// read or does not hold a JSON list, what is wrong with it.
+StoredList read_feedback_list(const fs::path& file) {
+  using Damage = StoredList::Damage;
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(file, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return std::nullopt;
-  if (status.type() == fs::file_type::not_found) return json::array();
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    return {std::nullopt, Damage::Unreadable, ec.message()};
+  }
+  if (status.type() == fs::file_type::not_found) return {json::array(), Damage::None, {}};
   auto text = read_file(file);
-  if (!text.ok()) return std::nullopt;
+  if (!text.ok()) return {std::nullopt, Damage::Unreadable, text.error()};
   auto doc = parse_strict(*text);
-  if (!doc.ok() || !doc->is_array()) return std::nullopt;
-  return std::move(*doc);
+  if (!doc.ok()) return {std::nullopt, Damage::NotAList, doc.error()};
+  if (!doc->is_array()) return {std::nullopt, Damage::NotAList, "not a JSON list"};
+  return {std::move(*doc), Damage::None, {}};
 }
 
 std::string render_entry(const json& entry) {
@@ -82,20 +98,30 @@ void show_status(const AppShell& shell, const char* text, bool error) {
   shell.set_feedback_status_error(error);
 }
 
-// Appends the entry and writes the whole list back; false when nothing was written.
-bool append_entry(const fs::path& data_dir, json entry) {
+// Appends the entry and writes the whole list back; the status text of a failure. A stored file
+// that cannot be added to is left exactly as it is, with a warning in the log that says why.
+std::optional<const char*> append_entry(const fs::path& data_dir, json entry) {
   const fs::path file = data_dir / kFeedbackFile;
-  std::optional<json> list = read_feedback_list(file);
-  if (!list) return false;
-  list->push_back(std::move(entry));
+  StoredList stored = read_feedback_list(file);
+  if (!stored.list) {
+    const bool unreadable = stored.damage == StoredList::Damage::Unreadable;
+    log::warn(kLogTarget,
+              unreadable ? "Feedback not saved: the feedback file cannot be read; it was left as it is"
+                         : "Feedback not saved: the feedback file is damaged; it was left as it is",
+              {{"path", file.string()}, {"error", stored.cause}});
+    return unreadable ? kSaveFailedUnreadable : kSaveFailedDamaged;
+  }
+  json& list = *stored.list;
+  list.push_back(std::move(entry));
   std::string text;
   try {
-    text = to_pretty(*list);
+    text = to_pretty(list);
   } catch (const json::exception&) {
-    return false;
+    return kSaveFailed;
   }
-  if (!create_dirs_private(data_dir).ok()) return false;
-  return write_file_atomic(file, text).ok();
+  if (!create_dirs_private(data_dir).ok()) return kSaveFailed;
+  if (!write_file_atomic(file, text).ok()) return kSaveFailed;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,7 +134,8 @@ const char* feedback_category_id(int index) {
 }
 
 std::string feedback_history_text(const fs::path& data_dir) {
-  const std::optional<json> list = read_feedback_list(data_dir / kFeedbackFile);
+  const StoredList stored = read_feedback_list(data_dir / kFeedbackFile);
+  const std::optional<json>& list = stored.list;
   if (!list || list->empty()) return kNoFeedback;
   std::string out;
   const std::string separator = "\n\n" + std::string(40, '-') + "\n\n";
@@ -138,8 +165,8 @@ void on_submit_feedback(const AppShell& shell, const Clock& clock) {
   entry["message"] = std::string(message);
 
   const fs::path data_dir = platform::data_dir();
-  if (!append_entry(data_dir, std::move(entry))) {
-    show_status(shell, kSaveFailed, true);
+  if (const auto failed = append_entry(data_dir, std::move(entry))) {
+    show_status(shell, *failed, true);
     return;
   }
   shell.set_feedback_message(QString());

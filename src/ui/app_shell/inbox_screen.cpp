@@ -157,6 +157,14 @@ std::string inbox_content_text(const json& content) {
   return shown_json(content);
 }
 
+std::string inbox_detail_text(std::string_view text) {
+  if (text.size() <= kInboxDetailMaxBytes) return std::string(text);
+  std::string shown = utf8_prefix(text, kInboxDetailMaxBytes);
+  const std::size_t more = scalar_count(text.substr(shown.size()));
+  shown += "\n\n\u2026 " + std::to_string(more) + " more characters not shown";
+  return shown;
+}
+
 void on_select_inbox_item(const AppShell& shell, int index) {
   if (!shell.alive()) return;
   // Scanning also quarantines and reports what does not parse; a failed scan finds nothing.
@@ -181,7 +189,7 @@ void on_select_inbox_item(const AppShell& shell, int index) {
   shell.set_inbox_detail_kind(q(item->kind));
   shell.set_inbox_detail_date(q(date_prefix(item->published_at)));
   shell.set_inbox_detail_tags(q(join_texts(item->tags, ", ")));
-  shell.set_inbox_detail_content(q(inbox_content_text(item->content)));
+  shell.set_inbox_detail_content(q(inbox_detail_text(inbox_content_text(item->content))));
 }
 
 void on_accept_inbox_item(const AppShell& shell, const QString& id) {

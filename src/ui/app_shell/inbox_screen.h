@@ -5,7 +5,9 @@
 // stays as it was.
 
 #include <QString>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/strict_json.h"
@@ -19,6 +21,16 @@ namespace kw::ui {
 // line by line (organisation, categories, CIP codes, courses, narrated assertions, then every
 // other entry in key order), "(no content)" when it gives no line; anything else as compact JSON.
 std::string inbox_content_text(const json& content);
+
+// The most of an item's content text the detail panel is given, in bytes. A sender may write
+// megabytes on one line; laying that out whole would hold the window for minutes.
+inline constexpr std::size_t kInboxDetailMaxBytes = 16 * 1024;
+
+// The content text as the detail panel shows it: whole when it holds at most
+// kInboxDetailMaxBytes bytes; else its first bytes up to that bound, cut on a character
+// boundary, then an empty line and "… N more characters not shown", N counting the characters
+// (Unicode scalar values) left out.
+std::string inbox_detail_text(std::string_view text);
 
 // select_inbox_item: scans the inbox folder afresh and shows the item of the card that was
 // clicked (the id of the inbox row at that index, looked up in the scan) in the detail texts and

@@ -1,0 +1,80 @@
+#pragma once
+// Helpers of the benchmarks that drive the real window: opening the program's window, waiting
+// for a drawn frame, finding an item by objectName and clicking it.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/runtime_controller.h"
+#include "app/shell_context.h"
+#include "ui/app_shell/app_shell.h"
+#include "ui/app_shell/controller.h"
+#include "ui/qml_engine.h"
+
+namespace kw::bench {
+
+// Runs the events that are waiting, then asks for a frame and waits until it is drawn (at most
+// `timeout_ms`).
+inline void settle_and_draw(QQuickWindow* window, int timeout_ms = 5000) {
+  QCoreApplication::processEvents();
+  QEventLoop loop;
+  QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+  QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+  window->update();  // a frame even when nothing changed
+  loop.exec();
+}
+
+struct ProgramWindow {
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+  kw::ui::AppShell shell;
+};
+
+// The program's root window with the controller installed and the callbacks registered as the
+// application registers them, unlocked, shown on `page` and drawn once. Aborts when it cannot
+// be made.
+inline std::unique_ptr<ProgramWindow> open_program_window(const char* page) {
+  auto made = std::make_unique<ProgramWindow>();
+  kw::ui::install_controller();
+  made->engine = kw::ui::make_engine();
+  made->engine->load(kw::ui::qml_url("AppShell"));
+  if (made->engine->rootObjects().isEmpty()) std::abort();
+  made->window = qobject_cast<QQuickWindow*>(made->engine->rootObjects().front());
+  if (made->window == nullptr) std::abort();
+  made->shell = kw::ui::AppShell(made->window);
+  kw::app::ShellContext context;
+  context.app_version = "0.0.0";
+  context.workspace_lanes = kw::app::workspace_lanes();
+  kw::ui::register_shell_callbacks(made->shell, context, kw::app::RuntimeController::create());
+  made->shell.set_active_page(QString::fromUtf8(page));
+  made->shell.set_vault_unlocked(true);
+  made->window->show();
+  settle_and_draw(made->window);
+  return made;
+}
+
+// An item of the window by objectName, through the visual tree (rows and pills made by
+// repeaters included).
+inline QQuickItem* find_item(QQuickItem* item, const QString& name) {
+  if (item == nullptr || item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_item(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A left click at the item's centre.
+inline void click(QQuickWindow* window, QQuickItem* item) {
+  const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+}  // namespace kw::bench
