@@ -18,6 +18,9 @@ ScrollView {
     clip: true
     contentWidth: Math.max(availableWidth, inbox.content_width)
     contentHeight: Math.max(availableHeight, minimum_height)
+    // The horizontal bar exists only while there is something to its side; invisible, it would
+    // still take the clicks along the bottom edge.
+    ScrollBar.horizontal.policy: contentWidth > availableWidth ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
     Item {
         id: column
