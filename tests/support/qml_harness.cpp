@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QQmlComponent>
+#include <QQmlError>
 #include <QTest>
 
 #include "common/files.h"
@@ -29,6 +30,15 @@ namespace kw::test {
 
 QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSize item_size) {
   engine_ = kw::ui::make_engine();
+  // A warning of the engine (a binding loop, a TypeError, an undefined name) is a fault of the
+  // window: it fails the running test, whenever it comes while the harness lives.
+  QObject::connect(engine_.get(), &QQmlEngine::warnings, engine_.get(),
+                   [](const QList<QQmlError>& warnings) {
+                     for (const QQmlError& w : warnings) {
+                       ADD_FAILURE() << "the QML engine reported a warning: "
+                                     << w.toString().toStdString();
+                     }
+                   });
   QUrl url = component.contains(':') ? QUrl(component)
                                      : kw::ui::qml_url(component.toUtf8().constData());
   QQmlComponent comp(engine_.get(), url);

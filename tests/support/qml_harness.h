@@ -21,6 +21,7 @@ void PrintTo(const QVariant& value, std::ostream* os);
 
 namespace kw::test {
 
+// Every warning the engine reports while a harness lives fails the running test.
 class QmlHarness {
  public:
   // `component` names a file of the program's QML module ("AppShell", "ActionButton"), or
