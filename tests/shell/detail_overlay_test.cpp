@@ -152,6 +152,36 @@ TEST(DetailOverlay, SaveAndTheTwoStepDelete) {
   EXPECT_EQ(w.find("detail_status_line")->property("text").toString(), "Saved.");
 }
 
+// The buttons sit along the bottom edge of the scrolling cards; their lowest row of pixels
+// acts like the rest of them (nothing lies over that edge).
+TEST(DetailOverlay, TheLowestPixelsOfSaveAndDeleteAct) {
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  w.unlock("memories");
+  open_detail(w);
+  const QRectF scroll = w.scene_rect(w.find("detail_scroll"));
+  const struct {
+    const char* button;
+    bool confirm;
+    const char* raised;
+  } cases[] = {
+      {"save_button", false, "save_memory_detail"},
+      {"delete_button", false, "ask_delete_memory"},
+      {"confirm_delete_button", true, "delete_memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    w.h.set("detail_confirm_delete", c.confirm);
+    w.calls.clear();
+    QQuickItem* button = w.find(c.button);
+    ASSERT_NE(button, nullptr);
+    const QRectF rect = w.scene_rect(button);
+    ASSERT_LE(rect.bottom(), scroll.bottom()) << "the button is in sight";
+    w.h.click_at(QPointF(rect.center().x(), rect.bottom() - 1));
+    EXPECT_EQ(w.names(), std::vector<std::string>{c.raised});
+  }
+}
+
 TEST(DetailOverlay, ExactlyTheBodyOfTheDetailViewExists) {
   const QStringList views = {"snapshot", "achievement", "reflection", "fields", "text", "json"};
   ShellWindow w;
