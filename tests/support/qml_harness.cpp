@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QTest>
+#include <utility>
 
 #include "common/files.h"
 #include "support/test_env.h"
@@ -27,6 +28,14 @@ void PrintTo(const QVariant& value, std::ostream* os) {
 }
 
 namespace kw::test {
+namespace {
+
+ExpectedEngineWarnings*& expected_warnings() {
+  static ExpectedEngineWarnings* current = nullptr;
+  return current;
+}
+
+}  // namespace
 
 QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSize item_size) {
   engine_ = kw::ui::make_engine();
@@ -35,8 +44,9 @@ QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSi
   QObject::connect(engine_.get(), &QQmlEngine::warnings, engine_.get(),
                    [](const QList<QQmlError>& warnings) {
                      for (const QQmlError& w : warnings) {
-                       ADD_FAILURE() << "the QML engine reported a warning: "
-                                     << w.toString().toStdString();
+                       const QString text = w.toString();
+                       if (expected_warnings() != nullptr && expected_warnings()->take(text)) continue;
+                       ADD_FAILURE() << "the QML engine reported a warning: " << text.toStdString();
                      }
                    });
   QUrl url = component.contains(':') ? QUrl(component)
@@ -154,6 +164,23 @@ QString QmlHarness::save_png(const QString& name) {
   EXPECT_FALSE(img.isNull()) << "grab failed";
   EXPECT_TRUE(img.save(path)) << "cannot save " << path.toStdString();
   return path;
+}
+
+ExpectedEngineWarnings::ExpectedEngineWarnings(QStringList texts)
+    : texts_(std::move(texts)), previous_(expected_warnings()) {
+  expected_warnings() = this;
+}
+
+ExpectedEngineWarnings::~ExpectedEngineWarnings() { expected_warnings() = previous_; }
+
+bool ExpectedEngineWarnings::take(const QString& warning) {
+  for (const QString& t : texts_) {
+    if (warning.contains(t)) {
+      seen_ << warning;
+      return true;
+    }
+  }
+  return previous_ != nullptr && previous_->take(warning);
 }
 
 FailOnWindowNameError::FailOnWindowNameError() {
