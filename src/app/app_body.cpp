@@ -1,6 +1,7 @@
 #include "app/app_body.h"
 
 #include <QQmlApplicationEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 #include <QVariantMap>
 
@@ -39,6 +40,7 @@ namespace kw::app {
 namespace {
 
 constexpr char kTarget[] = "keepwell";
+constexpr char kWindowTarget[] = "keepwell::ui::app_shell";
 constexpr char kShellFailed[] = "KW_NATIVE_SHELL_FAILED";
 constexpr char kShellFailedText[] = "The window platform failed to start: ";
 
@@ -78,20 +80,36 @@ struct Window {
   QQuickWindow* window = nullptr;
 };
 
+// A warning of the window's engine (a binding loop, a TypeError, an undefined name) is a WARN
+// line of the window's target, with where it comes from.
+void log_window_warnings(const QList<QQmlError>& warnings) {
+  for (const QQmlError& w : warnings) {
+    log::warn(kWindowTarget, w.description().toStdString(),
+              {{"file", w.url().toString().toStdString()}, {"line", std::to_string(w.line())}});
+  }
+}
+
 Result<Window> create_window() {
   if (auto app = open_gui_application(); !app.ok()) return err(app.error());
   Window w;
   w.engine = ui::make_engine();
-  QStringList errors;
-  QObject::connect(w.engine.get(), &QQmlApplicationEngine::warnings,
-                   [&errors](const QList<QQmlError>& list) {
-                     for (const QQmlError& e : list) errors << e.toString();
-                   });
+  // While the root component loads, its warnings are gathered here for the load error; the
+  // connection ends before this function does.
+  QList<QQmlError> load_warnings;
+  const QMetaObject::Connection gathering =
+      QObject::connect(w.engine.get(), &QQmlEngine::warnings,
+                       [&load_warnings](const QList<QQmlError>& list) { load_warnings << list; });
   w.engine->setInitialProperties(QVariantMap{{QStringLiteral("visible"), false}});
   w.engine->load(ui::qml_url("AppShell"));
+  QObject::disconnect(gathering);
   if (w.engine->rootObjects().isEmpty()) {
+    QStringList errors;
+    for (const QQmlError& e : load_warnings) errors << e.toString();
     return err("the root window could not be created: " + errors.join("; ").toStdString());
   }
+  // The window is up: what it reported while loading, and every later warning, goes to the log.
+  log_window_warnings(load_warnings);
+  QObject::connect(w.engine.get(), &QQmlEngine::warnings, w.engine.get(), &log_window_warnings);
   w.window = qobject_cast<QQuickWindow*>(w.engine->rootObjects().front());
   if (w.window == nullptr) return err("the root component is not a window");
   return w;

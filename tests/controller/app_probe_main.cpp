@@ -5,11 +5,15 @@
 //   KW_PROBE_SESSION  what to do once the window is shown:
 //                       close     close the window (a clean end)
 //                       exit_app  raise the window's quit callback
+//                       warn      make the engine report a warning (a binding that reads a
+//                                 name nothing declares), then close the window
 //   KW_PROBE_ANSWER   the answer to every dialog: "yes" or "no" (default)
 //
 // What the probe reports goes to standard output as lines starting with "PROBE ".
 
 #include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
@@ -52,6 +56,16 @@ void report(const kw::ui::AppShell& shell, const char* name) {
   say(std::string(name) + "=" + shell.get_text(name).toStdString());
 }
 
+// A warning long after the root component has loaded: an item whose binding reads an
+// undeclared name, placed in the window's own engine.
+void provoke_warning(QQuickWindow& window) {
+  say("provoking a warning");
+  QQmlComponent component(qmlEngine(&window));
+  component.setData("import QtQuick\nItem {\n    width: no_such_name.width\n}\n",
+                    QUrl(QStringLiteral("file:///probe/ProbeWarning.qml")));
+  const std::unique_ptr<QObject> item(component.create());
+}
+
 }  // namespace
 
 int main() {
@@ -66,6 +80,9 @@ int main() {
     QTimer::singleShot(0, &window, [&window, session] {
       if (session == "exit_app") {
         QMetaObject::invokeMethod(&window, "exit_app");
+      } else if (session == "warn") {
+        provoke_warning(window);
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
       } else {
         window.close();
       }

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -68,6 +69,10 @@ class EndToEndTest : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString((root_ / "runtime").string()));
     env.insert("NO_COLOR", "1");
     env.insert("LANG", "C.UTF-8");
+    // Under the sanitizer build the program runs with the same checks as the test.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) env.insert(name, QString::fromUtf8(value));
+    }
     if (display) {
       env.insert("QT_QPA_PLATFORM", "offscreen");
       env.insert("QT_QUICK_BACKEND", "software");
@@ -335,6 +340,20 @@ TEST_F(EndToEndTest, ClosingTheWindowEndsCleanlyAndQuittingDoesNot) {
                               "PROBE window shown\n",
                               "PROBE diagnostics_line=Recovered from an unexpected shutdown at "});
   EXPECT_FALSE(fs::exists(diagnostics() / "session_state.json"));
+}
+
+// A warning the engine reports after start-up is one WARN line of the window's log target,
+// with its file and line, and the session goes on to a clean end.
+TEST_F(EndToEndTest, AWindowWarningAfterStartUpIsLoggedAndTheSessionRunsOn) {
+  unreachable_update_server();
+  Outcome o = probe("warn");
+  ASSERT_TRUE(o.finished) << o.out;
+  EXPECT_EQ(o.exit_code, 0) << o.out;
+  expect_in_order(o.out, {"PROBE window shown\n", "PROBE provoking a warning\n",
+                          " WARN keepwell::ui::app_shell: ReferenceError: no_such_name is not "
+                          "defined file=\"file:///probe/ProbeWarning.qml\" line=\"3\"\n",
+                          "PROBE body returned\n"});
+  EXPECT_FALSE(fs::exists(diagnostics() / "session_state.json")) << "the run ended cleanly";
 }
 
 }  // namespace

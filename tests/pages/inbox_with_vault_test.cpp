@@ -255,44 +255,49 @@ TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
   w_.click("compose_source_memories");
   ASSERT_EQ(compose_titles().size(), 2u);
 
-  // Choose the second memory and fill in the form.
-  w_.click("compose_card_1");
-  EXPECT_EQ(w_.h.get("compose_selected_id").toString(), "mem_run");
-  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
-  EXPECT_FALSE(shown(w_.find("compose_nothing_selected")));
-  w_.click("compose_to_input");
-  w_.h.type_text("Ada");
-  w_.click("compose_note_input");
-  w_.h.type_text("For the reunion");
-  w_.h.save_png("inbox_compose");
+  // Twice over: the page made afresh around a choice, then Send, which clears the choice
+  // (the form must take that without any warning of the engine).
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // Choose the second memory and fill in the form.
+    w_.click("compose_card_1");
+    EXPECT_EQ(w_.h.get("compose_selected_id").toString(), "mem_run");
+    EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+    EXPECT_FALSE(shown(w_.find("compose_nothing_selected")));
+    w_.click("compose_to_input");
+    w_.h.type_text("Ada");
+    w_.click("compose_note_input");
+    w_.h.type_text("For the reunion");
+    w_.h.save_png("inbox_compose");
 
-  // Away to the dashboard and back: the same tab, choice and fields.
-  w_.click("nav_pill_home");
-  ASSERT_EQ(w_.h.get("active_page").toString(), "home");
-  EXPECT_EQ(w_.page("inbox"), nullptr);
-  w_.click("nav_pill_inbox");
-  ASSERT_NE(w_.page("inbox"), nullptr);
-  EXPECT_TRUE(shown(w_.find("compose_form")));
-  EXPECT_EQ(text_of(w_.find("compose_to_input")), "Ada");
-  EXPECT_EQ(text_of(w_.find("compose_note_input")), "For the reunion");
-  EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
+    // Away to the dashboard and back: the same tab, choice and fields.
+    w_.click("nav_pill_home");
+    ASSERT_EQ(w_.h.get("active_page").toString(), "home");
+    EXPECT_EQ(w_.page("inbox"), nullptr);
+    w_.click("nav_pill_inbox");
+    ASSERT_NE(w_.page("inbox"), nullptr);
+    EXPECT_TRUE(shown(w_.find("compose_form")));
+    EXPECT_EQ(text_of(w_.find("compose_to_input")), "Ada");
+    EXPECT_EQ(text_of(w_.find("compose_note_input")), "For the reunion");
+    EXPECT_TRUE(w_.find("compose_card_1")->property("highlighted").toBool());
 
-  // Send empties the form and shows the outbound tab, which stays empty; nothing was stored.
-  const std::size_t memories = vault::list_memories().size();
-  w_.click("compose_send_button");
-  EXPECT_EQ(w_.h.get("inbox_tab").toString(), "outbound");
-  EXPECT_EQ(w_.find("compose_form"), nullptr);
-  ASSERT_TRUE(shown(w_.find("outbound_empty")));
-  EXPECT_EQ(text_of(w_.find("outbound_empty_text")), tr("ui.inbox.outbound_empty"));
-  EXPECT_TRUE(w_.h.get("outbound_items").toList().isEmpty());
-  EXPECT_EQ(vault::list_memories().size(), memories);
-  w_.h.save_png("inbox_outbound_empty");
+    // Send empties the form and shows the outbound tab, which stays empty; nothing was stored.
+    const std::size_t memories = vault::list_memories().size();
+    w_.click("compose_send_button");
+    EXPECT_EQ(w_.h.get("inbox_tab").toString(), "outbound");
+    EXPECT_EQ(w_.find("compose_form"), nullptr);
+    ASSERT_TRUE(shown(w_.find("outbound_empty")));
+    EXPECT_EQ(text_of(w_.find("outbound_empty_text")), tr("ui.inbox.outbound_empty"));
+    EXPECT_TRUE(w_.h.get("outbound_items").toList().isEmpty());
+    EXPECT_EQ(vault::list_memories().size(), memories);
+    w_.h.save_png("inbox_outbound_empty");
 
-  w_.click("inbox_tab_compose");
-  EXPECT_EQ(text_of(w_.find("compose_to_input")), "");
-  EXPECT_EQ(text_of(w_.find("compose_note_input")), "");
-  EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
-  EXPECT_FALSE(w_.find("compose_card_1")->property("highlighted").toBool());
+    w_.click("inbox_tab_compose");
+    EXPECT_EQ(text_of(w_.find("compose_to_input")), "");
+    EXPECT_EQ(text_of(w_.find("compose_note_input")), "");
+    EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
+    EXPECT_FALSE(w_.find("compose_card_1")->property("highlighted").toBool());
+  }
 }
 
 TEST_F(InboxWithVault, EveryTextFitsInEachLanguage) {

@@ -152,6 +152,43 @@ TEST(DetailOverlay, SaveAndTheTwoStepDelete) {
   EXPECT_EQ(w.find("detail_status_line")->property("text").toString(), "Saved.");
 }
 
+// Scrolled until the buttons just come into sight at the bottom of the cards, Save and Delete
+// act on a click on their lowest row of pixels: nothing lies over the view's bottom edge.
+TEST(DetailOverlay, TheLowestPixelsOfSaveAndDeleteAct) {
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  w.unlock("memories");
+  open_detail(w);
+  w.h.set("detail_text", QStringLiteral("A long account of the day.\n").repeated(60));
+  const QRectF scroll = w.scene_rect(w.find("detail_scroll"));
+  auto* flick = qvariant_cast<QQuickItem*>(w.find("detail_scroll")->property("contentItem"));
+  ASSERT_NE(flick, nullptr);
+  const struct {
+    const char* button;
+    bool confirm;
+    const char* raised;
+  } cases[] = {
+      {"save_button", false, "save_memory_detail"},
+      {"delete_button", false, "ask_delete_memory"},
+      {"confirm_delete_button", true, "delete_memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    w.h.set("detail_confirm_delete", c.confirm);
+    w.calls.clear();
+    QQuickItem* button = w.find(c.button);
+    ASSERT_NE(button, nullptr);
+    const qreal below = w.scene_rect(button).bottom() - scroll.bottom();
+    flick->setProperty("contentY", flick->property("contentY").toReal() + below);
+    w.h.process_events();
+    const QRectF rect = w.scene_rect(button);
+    ASSERT_EQ(rect.bottom(), scroll.bottom()) << "the button's lowest row is the view's lowest";
+    w.h.click_at(QPointF(rect.center().x(), rect.bottom() - 1));
+    EXPECT_EQ(w.names(), std::vector<std::string>{c.raised});
+  }
+  w.h.save_png("detail_buttons_at_the_bottom_edge");
+}
+
 TEST(DetailOverlay, ExactlyTheBodyOfTheDetailViewExists) {
   const QStringList views = {"snapshot", "achievement", "reflection", "fields", "text", "json"};
   ShellWindow w;

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QQmlComponent>
+#include <QQmlError>
 #include <QTest>
+#include <utility>
 
 #include "common/files.h"
 #include "support/test_env.h"
@@ -26,9 +28,27 @@ void PrintTo(const QVariant& value, std::ostream* os) {
 }
 
 namespace kw::test {
+namespace {
+
+ExpectedEngineWarnings*& expected_warnings() {
+  static ExpectedEngineWarnings* current = nullptr;
+  return current;
+}
+
+}  // namespace
 
 QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSize item_size) {
   engine_ = kw::ui::make_engine();
+  // A warning of the engine (a binding loop, a TypeError, an undefined name) is a fault of the
+  // window: it fails the running test, whenever it comes while the harness lives.
+  QObject::connect(engine_.get(), &QQmlEngine::warnings, engine_.get(),
+                   [](const QList<QQmlError>& warnings) {
+                     for (const QQmlError& w : warnings) {
+                       const QString text = w.toString();
+                       if (expected_warnings() != nullptr && expected_warnings()->take(text)) continue;
+                       ADD_FAILURE() << "the QML engine reported a warning: " << text.toStdString();
+                     }
+                   });
   QUrl url = component.contains(':') ? QUrl(component)
                                      : kw::ui::qml_url(component.toUtf8().constData());
   QQmlComponent comp(engine_.get(), url);
@@ -144,6 +164,23 @@ QString QmlHarness::save_png(const QString& name) {
   EXPECT_FALSE(img.isNull()) << "grab failed";
   EXPECT_TRUE(img.save(path)) << "cannot save " << path.toStdString();
   return path;
+}
+
+ExpectedEngineWarnings::ExpectedEngineWarnings(QStringList texts)
+    : texts_(std::move(texts)), previous_(expected_warnings()) {
+  expected_warnings() = this;
+}
+
+ExpectedEngineWarnings::~ExpectedEngineWarnings() { expected_warnings() = previous_; }
+
+bool ExpectedEngineWarnings::take(const QString& warning) {
+  for (const QString& t : texts_) {
+    if (warning.contains(t)) {
+      seen_ << warning;
+      return true;
+    }
+  }
+  return previous_ != nullptr && previous_->take(warning);
 }
 
 FailOnWindowNameError::FailOnWindowNameError() {

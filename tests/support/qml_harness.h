@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
@@ -21,6 +22,7 @@ void PrintTo(const QVariant& value, std::ostream* os);
 
 namespace kw::test {
 
+// Every warning the engine reports while a harness lives fails the running test.
 class QmlHarness {
  public:
   // `component` names a file of the program's QML module ("AppShell", "ActionButton"), or
@@ -66,6 +68,26 @@ class QmlHarness {
   QPointer<QQuickWindow> window_;
   std::unique_ptr<QQuickWindow> own_window_;
   QString errors_;
+};
+
+// While alive, a warning of the engine that contains one of `texts` is what the running test
+// expects (a refused download, say): it is kept in seen() instead of failing the test. Every
+// other warning still fails it.
+class ExpectedEngineWarnings {
+ public:
+  explicit ExpectedEngineWarnings(QStringList texts);
+  ~ExpectedEngineWarnings();
+  ExpectedEngineWarnings(const ExpectedEngineWarnings&) = delete;
+  ExpectedEngineWarnings& operator=(const ExpectedEngineWarnings&) = delete;
+
+  QStringList seen() const { return seen_; }
+  // True when the warning is expected; it is then kept.
+  bool take(const QString& warning);
+
+ private:
+  QStringList texts_;
+  QStringList seen_;
+  ExpectedEngineWarnings* previous_;
 };
 
 // While alive, a name the window does not declare, used through kw::ui::AppShell, fails the

@@ -74,6 +74,9 @@ void wait_until(const std::function<bool()>& done, int limit_ms) {
 
 TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   LoopbackServer server;
+  // Each refusal is reported as a warning of the engine: here that is the outcome wanted.
+  test::ExpectedEngineWarnings refusals({QStringLiteral("Network access is disabled"),
+                                         QStringLiteral("Remote.qml: Network error")});
   test::QmlHarness h(remote_fixture(server));
   ASSERT_TRUE(h.loaded());
   // Wait until the image and the script request have both been answered (refused)...
@@ -84,6 +87,12 @@ TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   // ...and give any stray connection time to arrive.
   h.process_events(300);
   EXPECT_EQ(server.connections(), 0);
+  // The image, the rich text's image and the component were each refused.
+  for (const char* refused : {"QML Image: Network access is disabled",
+                              "QML Text: Network access is disabled", "Remote.qml: Network error"}) {
+    EXPECT_TRUE(refusals.seen().join('\n').contains(QString::fromUtf8(refused)))
+        << refused << " in " << refusals.seen().join('\n').toStdString();
+  }
 }
 
 TEST(NetworkRefusal, APlainEngineWouldHaveReachedTheServer) {

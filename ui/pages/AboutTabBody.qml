@@ -17,6 +17,9 @@ ScrollView {
     clip: true
     contentWidth: column_width
     contentHeight: content.height
+    // The horizontal bar exists only while there is something to its side; invisible, it would
+    // still take the clicks along the bottom edge.
+    ScrollBar.horizontal.policy: contentWidth > availableWidth ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
     Item {
         id: content

@@ -12,12 +12,15 @@ ScrollView {
 
     readonly property bool nothing_selected: inbox.compose_selected_id === ""
     readonly property real minimum_height: 16 + 56 + 16 + 220 + 16
-                                           + (nothing_selected ? nothingSelected.implicitHeight + 16 : 0)
+                                           + (nothing_selected ? nothingSelectedNote.implicitHeight + 16 : 0)
                                            + 56 + 16 + 56 + 16 + 32 + 24
 
     clip: true
     contentWidth: Math.max(availableWidth, inbox.content_width)
     contentHeight: Math.max(availableHeight, minimum_height)
+    // The horizontal bar exists only while there is something to its side; invisible, it would
+    // still take the clicks along the bottom edge.
+    ScrollBar.horizontal.policy: contentWidth > availableWidth ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
     Item {
         id: column
@@ -144,20 +147,26 @@ ScrollView {
             }
         }
 
-        // 3. The note shown while nothing is chosen; it takes the column's spare height.
-        PlainLabel {
+        // 3. The note shown while nothing is chosen; its slot takes the column's spare height.
+        // The note keeps its own one-line height: the slot's height reads it, never the other
+        // way round.
+        Item {
             id: nothingSelected
-            objectName: "compose_nothing_selected"
             visible: form.nothing_selected
             y: itemsBox.y + itemsBox.height + 16
             width: column.width
-            height: visible ? implicitHeight + (column.height - form.minimum_height) : 0
-            verticalAlignment: Text.AlignTop
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            text: form.inbox.inbox_compose_nothing_selected
-            font.pixelSize: 11
-            color: "#506070"
+            height: visible ? nothingSelectedNote.implicitHeight + (column.height - form.minimum_height) : 0
+
+            PlainLabel {
+                id: nothingSelectedNote
+                objectName: "compose_nothing_selected"
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: form.inbox.inbox_compose_nothing_selected
+                font.pixelSize: 11
+                color: "#506070"
+            }
         }
 
         // 4. Recipient row.

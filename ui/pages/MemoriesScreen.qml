@@ -94,6 +94,7 @@ Item {
             clip: true
             contentWidth: availableWidth
             contentHeight: content.height
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             Item {
                 id: content

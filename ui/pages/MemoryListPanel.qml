@@ -15,6 +15,8 @@ ScrollView {
     readonly property alias list_view: list
 
     clip: true
+    // The rows are as wide as the panel: nothing to scroll sideways.
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     // A replaced list keeps the place the person scrolled to (the view itself would go back
     // to the top); only a new panel starts at the top.

@@ -69,6 +69,7 @@ Item {
         clip: true
         contentWidth: availableWidth
         contentHeight: column.implicitHeight
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         Column {
             id: column

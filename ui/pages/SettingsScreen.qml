@@ -94,6 +94,7 @@ Item {
         clip: true
         contentWidth: availableWidth
         contentHeight: sections.implicitHeight
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         Column {
             id: sections

@@ -188,6 +188,7 @@ FocusScope {
             height: Math.max(50, 756 - 20 - y)
             clip: true
             contentWidth: 640
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             contentHeight: card_column.height
 
             Column {
