@@ -78,6 +78,13 @@ class InboxWithVault : public VaultWindowTest {
     ASSERT_NE(card, nullptr) << index;
     w_.h.click(card);
   }
+  // The compose form's card titles, in list order.
+  std::vector<QString> compose_titles() {
+    w_.settle();
+    std::vector<QString> out;
+    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
+    return out;
+  }
   bool panel_shown() { return shown(w_.find("inbox_detail")); }
   static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
 };
@@ -345,12 +352,6 @@ void save_memory(const std::string& id, vault::MemoryKind kind, const std::strin
 TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
   save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
   save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
-  const auto compose_titles = [this] {
-    w_.settle();
-    std::vector<QString> out;
-    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
-    return out;
-  };
 
   w_.click("inbox_tab_compose");
   EXPECT_EQ(compose_titles(), (std::vector<QString>{"A calm morning", "Finished the marathon"}));
@@ -411,14 +412,7 @@ TEST_F(InboxWithVault, ALanguageChangeKeepsTheComposeListOfTheChosenSource) {
   save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
   save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
   save_memory("mem_bird", vault::MemoryKind::Snapshot, "Saw a heron", "2026-03-02T10:00:00+00:00");
-  const auto compose_titles = [this] {
-    w_.settle();
-    std::vector<QString> out;
-    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const std::vector<QString> every = {"A calm morning", "Finished the marathon", "Saw a heron"};
+  const std::vector<QString> every = {"A calm morning", "Saw a heron", "Finished the marathon"};
   const struct {
     const char* source;
     const char* locale;
