@@ -614,12 +614,17 @@ Window {
                 }
 
                 // Slot 2: feedback. The message is linked both ways; the outcome of the last save
-                // shows under the buttons.
+                // shows under the buttons until Cancel, and never outlives the page.
                 Loader {
                     id: feedback_slot
                     objectName: "slot_feedback"
                     active: shell.active_page === "feedback"
                     visible: active
+                    onLoaded: clear_status()
+                    function clear_status() {
+                        shell.feedback_status = ""
+                        shell.feedback_status_error = false
+                    }
                     sourceComponent: FeedbackScreen {
                         id: feedback_page
                         objectName: "page_feedback"
@@ -638,6 +643,7 @@ Window {
                     Connections {
                         target: feedback_slot.item
                         function onSubmit() { shell.submit_feedback() }
+                        function onCancel() { feedback_slot.clear_status() }
                     }
                 }
 

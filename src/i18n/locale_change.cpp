@@ -7,6 +7,8 @@
 #include "decision/fault.h"
 #include "i18n/i18n.h"
 #include "ui/app_shell/controller.h"
+#include "ui/app_shell/guided_tour.h"
+#include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/vault_panel.h"
 #include "vault/session_key.h"
 
@@ -42,6 +44,11 @@ void on_change_locale(const ui::AppShell& shell, const app::ShellContext& contex
   }
   // The window is touched only after the lock is released.
   ui::apply_vault_state(shell, std::move(panel));
+
+  // The data reset emptied every list: a running tour shows its step and sample again, and the
+  // compose form offers the items of the source still chosen.
+  ui::show_tour_again(shell, context);
+  ui::on_compose_source_selected(shell, shell.get_compose_source());
 }
 
 }  // namespace kw::i18n

@@ -11,10 +11,11 @@
 namespace kw::i18n {
 
 // Stores the language (normalized) in runtime_settings.json. On success every keyed text and
-// the vault panel follow the new language; list rows follow at the next refresh. When storing
-// fails the texts stay, KW_LOCALE_SAVE_WARNING is reported, the language status shows the
-// cause and, while the vault is unlocked, the lists are rebuilt. A poisoned runtime controller
-// ends the run through the fatal-fault path.
+// the vault panel follow the new language; list rows follow at the next refresh, except that a
+// running tour shows its current step and sample again and the compose form's list is built
+// again for its chosen source. When storing fails the texts stay, KW_LOCALE_SAVE_WARNING is
+// reported, the language status shows the cause and, while the vault is unlocked, the lists are
+// rebuilt. A poisoned runtime controller ends the run through the fatal-fault path.
 void on_change_locale(const ui::AppShell& shell, const app::ShellContext& context,
                       const app::RuntimeControllerRef& controller, const QString& chosen);
 

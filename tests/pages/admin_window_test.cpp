@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/runtime_controller.h"
@@ -280,6 +281,53 @@ TEST_F(AdminWindow, FeedbackIsTypedSavedAndItsOutcomeShown) {
     change_language(code);
     tap("nav_pill_feedback");
     expect_fits("feedback", QStringLiteral("admin_feedback_%1").arg(code));
+  }
+}
+
+TEST_F(AdminWindow, TheFeedbackStatusGoesWithCancelAndWithThePage) {
+  const fs::path file = platform::data_dir() / "feedback.json";
+  // A folder in the file's place: every save fails.
+  fs::create_directories(file / "blocker");
+  const std::function<void()> leave_ways[] = {
+      [this] { tap("feedback_cancel"); },
+      [this] {
+        tap("nav_pill_home");
+        tap("nav_pill_feedback");
+      },
+  };
+  for (std::size_t way = 0; way < std::size(leave_ways); ++way) {
+    SCOPED_TRACE(way);
+    tap("nav_pill_feedback");
+    tap("feedback_message_input");
+    w_.h.type_text("Lost words");
+    tap("feedback_save");
+    ASSERT_EQ(text_of(w_.find("feedback_status_line")), "Save failed.");
+    ASSERT_TRUE(shown(w_.find("feedback_status_line")));
+    leave_ways[way]();
+    ASSERT_NE(w_.page("feedback"), nullptr);
+    EXPECT_FALSE(shown(w_.find("feedback_status_line")));
+    EXPECT_EQ(w_.h.get("feedback_status").toString(), "");
+    EXPECT_FALSE(w_.h.get("feedback_status_error").toBool());
+    w_.h.set("feedback_message", "");
+  }
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(AdminWindow, AfterALanguageChangeTheActivityCountAgreesWithItsRows) {
+  ASSERT_TRUE(vault::append_activity(vault::ActivityAction::ProfileUpdated, "Display name changed").ok());
+  for (const char* code : {"de", "en"}) {
+    SCOPED_TRACE(code);
+    tap("nav_pill_activity");
+    ASSERT_NE(w_.find("activity_row_0"), nullptr);
+    change_language(code);
+    // Shown without a navigation, as the tour shows its pages.
+    w_.h.set("active_page", "activity");
+    w_.settle();
+    const int rows = static_cast<int>(w_.h.get("activity_rows").toList().size());
+    EXPECT_EQ(text_of(w_.find("page_header_title")),
+              shipped(code, "ui.activity.title") + QStringLiteral(" (%1)").arg(rows));
+    EXPECT_EQ(shown(w_.find("activity_empty_card")), rows == 0);
+    EXPECT_EQ(w_.find("page_header_action") != nullptr, rows > 0);
   }
 }
 

@@ -1,11 +1,13 @@
 // The inbox page in the whole program's window over a real vault and a real inbox folder, with
 // the program's translation table and its callbacks registered as the application registers
 // them: the cards, the empty state and the counts, the detail of a clicked card, and what accept,
-// reject and close do. Screenshots of the list, the panel and the empty state.
+// reject and close do; the guided tour's sample cards against the folder's items, and what a
+// language change leaves on screen. Screenshots of the list, the panel and the empty state.
 
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/runtime_controller.h"
@@ -20,6 +22,7 @@
 #include "support/text_fit.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/inbox_screen.h"
+#include "ui/app_shell/guided_tour.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
 #include "vault/inbox.h"
@@ -75,6 +78,13 @@ class InboxWithVault : public VaultWindowTest {
     QQuickItem* card = w_.find(QStringLiteral("inbound_card_%1").arg(index));
     ASSERT_NE(card, nullptr) << index;
     w_.h.click(card);
+  }
+  // The compose form's card titles, in list order.
+  std::vector<QString> compose_titles() {
+    w_.settle();
+    std::vector<QString> out;
+    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
+    return out;
   }
   bool panel_shown() { return shown(w_.find("inbox_detail")); }
   static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
@@ -225,6 +235,153 @@ TEST_F(InboxWithVault, AHugeOneLineItemOpensBoundedAndAClosedPanelHoldsNoText) {
   EXPECT_EQ(text_of(w_.find("inbox_detail_content")), shown);
 }
 
+// The guided tour over the same window: its sample cards on the inbox step against the folder's
+// real items, and a language change while it runs. A stored memory and three items wait.
+class TourOverTheVault : public InboxWithVault {
+ protected:
+  void SetUp() override {
+    InboxWithVault::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(vault::save_memory(sample_memory("own-1", vault::MemoryKind::Reflection, "My own memory",
+                                                 "2026-03-01T10:00:00+00:00"))
+                    .ok());
+    for (int i = 1; i <= 3; ++i) {
+      const std::string id = "real-" + std::to_string(i);
+      write_item(id, "Item " + id, "2026-03-0" + std::to_string(i) + "T10:00:00+00:00", "Content of " + id);
+    }
+    w_.click("nav_pill_home");
+    sample_ = ui::load_tour_sample(ui::tour_sample_path());
+    ASSERT_FALSE(sample_.inbox.empty());
+    ASSERT_FALSE(sample_.activity.empty());
+  }
+
+  // Starts the tour with the footer's guide button and goes on to the step on `page`.
+  void tour_to(const char* page) {
+    w_.click("guide_button");
+    w_.h.process_events(350);  // the bar's opening
+    ASSERT_TRUE(w_.h.get("tour_active").toBool());
+    while (w_.h.get("active_page").toString() != page) {
+      const int step = w_.h.get("tour_step").toInt();
+      w_.click("tour_next_button");
+      ASSERT_EQ(w_.h.get("tour_step").toInt(), step + 1) << page;
+    }
+  }
+
+  std::vector<QString> sample_inbox_titles() const {
+    std::vector<QString> out;
+    for (const ui::InboxRow& row : sample_.inbox) out.push_back(row.title);
+    return out;
+  }
+  static std::vector<std::string> stored_titles() {
+    std::vector<std::string> out;
+    for (const vault::Memory& m : vault::list_memories()) out.push_back(m.title);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  ui::TourSample sample_;
+};
+
+TEST_F(TourOverTheVault, SampleCardsShowTheirRowAndActOnNothingTheFolderAnswersOnceOnScreen) {
+  tour_to("inbox");
+  ASSERT_EQ(card_titles(), sample_inbox_titles());
+
+  // A sample card opens the panel over its own row.
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  const ui::InboxRow& first = sample_.inbox.front();
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), first.title);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), first.summary);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_meta")),
+            first.source_app + " - " + first.kind + " - " + first.published_at);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_tags")), first.tag_text);
+  w_.h.save_png("tour_inbox_sample_detail");
+
+  // Over the sample nothing reaches the folder or the vault: the panel's buttons, accept-all,
+  // and the callbacks raised with the ids of real items.
+  w_.click("inbox_accept_button");
+  w_.click("inbox_reject_button");
+  QQuickItem* page = w_.page("inbox");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(w_.raise(page, "accept_inbox_item", Q_ARG(QString, QStringLiteral("real-1"))));
+  ASSERT_TRUE(w_.raise(page, "reject_inbox_item", Q_ARG(QString, QStringLiteral("real-2"))));
+  ASSERT_TRUE(w_.raise(page, "accept_all_inbox"));
+  EXPECT_TRUE(in_folder("real-1") && in_folder("real-2") && in_folder("real-3"));
+  EXPECT_EQ(stored_titles(), std::vector<std::string>{"My own memory"});
+  EXPECT_EQ(card_titles(), sample_inbox_titles());
+  w_.click("inbox_detail_close");
+
+  // The Inbox pill refreshes: the folder's items are on screen and answer as at any time,
+  // while the tour goes on.
+  w_.click("nav_pill_inbox");
+  ASSERT_EQ(card_titles(), (std::vector<QString>{"Item real-1", "Item real-2", "Item real-3"}));
+  ASSERT_TRUE(w_.h.get("tour_active").toBool());
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Item real-1");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "Content of real-1");
+  w_.click("inbox_accept_button");
+  EXPECT_FALSE(in_folder("real-1"));
+  EXPECT_EQ(stored_titles(), (std::vector<std::string>{"Item real-1", "My own memory"}));
+  ASSERT_EQ(card_titles(), (std::vector<QString>{"Item real-2", "Item real-3"}));
+
+  click_card(1);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Item real-3");
+  w_.click("inbox_reject_button");
+  EXPECT_FALSE(in_folder("real-3"));
+  EXPECT_TRUE(in_folder("real-2"));
+  EXPECT_EQ(stored_titles(), (std::vector<std::string>{"Item real-1", "My own memory"}));
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Item real-2"});
+  EXPECT_TRUE(w_.h.get("tour_active").toBool());
+}
+
+TEST_F(TourOverTheVault, ALanguageChangeShowsTheStepAndItsSampleAgainAndTheEndBringsTheVaultBack) {
+  tour_to("inbox");
+  const int step = w_.h.get("tour_step").toInt();
+  for (const char* locale : {"de", "fr"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QString(locale))));
+    w_.settle();
+    EXPECT_TRUE(w_.h.get("tour_active").toBool());
+    EXPECT_EQ(w_.h.get("tour_step").toInt(), step);
+    EXPECT_EQ(w_.h.get("active_page").toString(), "inbox");
+    // The window's texts are in the new language, over the sample's rows and counters.
+    EXPECT_EQ(text_of(w_.find("page_header_title")), tr("ui.page.inbox.title"));
+    EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+              QStringLiteral("%1 (%2)").arg(tr("ui.inbox.tab_inbound")).arg(sample_.inbox.size()));
+    EXPECT_EQ(card_titles(), sample_inbox_titles());
+    EXPECT_EQ(w_.h.get("memory_rows").toList().size(), static_cast<qsizetype>(sample_.memories.size()));
+    EXPECT_EQ(w_.h.get("activity_rows").toList().size(), static_cast<qsizetype>(sample_.activity.size()));
+    EXPECT_EQ(w_.h.get("stat_total").toString(), QString::number(sample_.counts[0]));
+    EXPECT_EQ(w_.h.get("stat_achievement").toString(), QString::number(sample_.counts[1]));
+    w_.h.save_png(QStringLiteral("tour_inbox_after_language_%1").arg(locale));
+  }
+  // Ending the tour puts the vault's own rows and counters back.
+  w_.click("tour_end_button");
+  EXPECT_FALSE(w_.h.get("tour_active").toBool());
+  EXPECT_EQ(w_.h.get("stat_total").toString(), "1");
+  const QVariantList rows = w_.h.get("memory_rows").toList();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.front().toMap().value("title").toString(), "My own memory");
+  EXPECT_EQ(card_titles(), (std::vector<QString>{"Item real-1", "Item real-2", "Item real-3"}));
+}
+
+TEST_F(TourOverTheVault, AfterALanguageChangeOnTheSettingsStepTheActivityStepCountsItsRows) {
+  tour_to("settings");
+  w_.click("language_de");
+  ASSERT_EQ(i18n::resolve_locale(), "de");
+  EXPECT_EQ(w_.h.get("active_page").toString(), "settings");
+  EXPECT_EQ(text_of(w_.find("page_header_title")), tr("ui.settings.title"));
+  w_.click("tour_prev_button");
+  ASSERT_EQ(w_.h.get("active_page").toString(), "activity");
+  w_.settle();
+  EXPECT_EQ(text_of(w_.find("page_header_title")),
+            QStringLiteral("%1 (%2)").arg(tr("ui.activity.title")).arg(sample_.activity.size()));
+  EXPECT_EQ(text_of(find_item(w_.find("activity_row_0"), "activity_cell_outcome")),
+            sample_.activity.front().action);
+  w_.h.save_png("tour_activity_after_language");
+}
+
 void save_memory(const std::string& id, vault::MemoryKind kind, const std::string& title,
                  const std::string& updated_at) {
   ASSERT_TRUE(vault::save_memory(sample_memory(id, kind, title, updated_at)).ok());
@@ -233,12 +390,6 @@ void save_memory(const std::string& id, vault::MemoryKind kind, const std::strin
 TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
   save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
   save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
-  const auto compose_titles = [this] {
-    w_.settle();
-    std::vector<QString> out;
-    for (QQuickItem* t : find_items(w_.h.window()->contentItem(), "compose_card_title")) out.push_back(text_of(t));
-    return out;
-  };
 
   w_.click("inbox_tab_compose");
   EXPECT_EQ(compose_titles(), (std::vector<QString>{"A calm morning", "Finished the marathon"}));
@@ -297,6 +448,34 @@ TEST_F(InboxWithVault, ComposeFromTheVaultKeepsTheFormAcrossPagesUntilSend) {
     EXPECT_EQ(text_of(w_.find("compose_note_input")), "");
     EXPECT_TRUE(shown(w_.find("compose_nothing_selected")));
     EXPECT_FALSE(w_.find("compose_card_1")->property("highlighted").toBool());
+  }
+}
+
+TEST_F(InboxWithVault, ALanguageChangeKeepsTheComposeListOfTheChosenSource) {
+  save_memory("mem_run", vault::MemoryKind::Achievement, "Finished the marathon", "2026-03-01T10:00:00+00:00");
+  save_memory("mem_calm", vault::MemoryKind::Reflection, "A calm morning", "2026-03-03T10:00:00+00:00");
+  save_memory("mem_bird", vault::MemoryKind::Snapshot, "Saw a heron", "2026-03-02T10:00:00+00:00");
+  const std::vector<QString> every = {"A calm morning", "Saw a heron", "Finished the marathon"};
+  const struct {
+    const char* source;
+    const char* locale;
+    std::vector<QString> titles;
+  } cases[] = {{"memories", "de", every}, {"story", "fr", {}}, {"memories", "en", every}};
+  w_.click("inbox_tab_compose");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    w_.click(QStringLiteral("compose_source_") + c.source);
+    ASSERT_EQ(compose_titles(), c.titles);
+    // The language is changed on the settings page; back on the inbox, the compose tab is open
+    // again over the same source.
+    w_.click("nav_pill_settings");
+    w_.click(QStringLiteral("language_") + c.locale);
+    ASSERT_EQ(i18n::resolve_locale(), c.locale);
+    w_.click("nav_pill_inbox");
+    ASSERT_TRUE(shown(w_.find("compose_form")));
+    EXPECT_EQ(w_.h.get("compose_source").toString(), c.source);
+    EXPECT_EQ(compose_titles(), c.titles);
+    EXPECT_EQ(shown(w_.find("compose_no_items")), c.titles.empty());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "support/test_env.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/memories_screen.h"
+#include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
 #include "vault/inbox.h"
@@ -155,6 +156,48 @@ TEST_F(PagesWithVault, StoreThenSeeTheRowsTheCountersAndTheFilter) {
                                   "What the long run taught me", "Finished the marathon"}));
   EXPECT_FALSE(shown(w_.find("recent_empty_card")));
   w_.h.save_png("pages_dashboard_with_data");
+}
+
+TEST_F(PagesWithVault, EachOpeningOfTheDetailStartsAtTheTop) {
+  QStringList lines;
+  for (int i = 1; i <= 80; ++i) lines << QStringLiteral("Line %1 of a long account").arg(i);
+  const std::string long_text = lines.join('\n').toStdString();
+  ASSERT_TRUE(vault::save_memory(sample_memory("mem_a", vault::MemoryKind::Reflection, "A long account",
+                                               "2026-03-02T10:00:00+00:00", long_text))
+                  .ok());
+  ASSERT_TRUE(vault::save_memory(sample_memory("mem_b", vault::MemoryKind::Reflection, "Another long account",
+                                               "2026-03-01T10:00:00+00:00", "Another start.\n" + long_text))
+                  .ok());
+  shell_.on("open_memory", [this](const QVariantList& a) { ui::on_open_memory(shell_, a.value(0).toString()); });
+  shell_.on("close_memory_detail", [this](const QVariantList&) { ui::on_close_memory_detail(shell_); });
+  w_.click("nav_pill_memories");
+  ui::refresh_shell(shell_);
+  ASSERT_EQ(row_titles("row_title"), (std::vector<QString>{"A long account", "Another long account"}));
+
+  // The first memory is left scrolled to the foot of its cards.
+  w_.click("memory_row_0");
+  ASSERT_EQ(w_.h.get("detail_title").toString(), "A long account");
+  QQuickItem* view = w_.find("detail_scroll");
+  ASSERT_NE(view, nullptr);
+  auto* flick = view->property("contentItem").value<QQuickItem*>();
+  ASSERT_NE(flick, nullptr);
+  w_.settle();
+  flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+  w_.settle();
+  ASSERT_LT(w_.scene_rect(w_.find("detail_content_card")).top(), w_.scene_rect(view).top() - 200);
+  w_.click("detail_close_button");
+  ASSERT_FALSE(w_.h.get("detail_open").toBool());
+
+  // The next one opens with the start of its content at the top of the view.
+  w_.click("memory_row_1");
+  ASSERT_EQ(w_.h.get("detail_title").toString(), "Another long account");
+  const QRectF shown_area = w_.scene_rect(view);
+  EXPECT_EQ(w_.scene_rect(w_.find("detail_content_card")).top(), shown_area.top());
+  QQuickItem* narrative = w_.find("reflection_narrative");
+  ASSERT_NE(narrative, nullptr);
+  EXPECT_TRUE(text_of(narrative).startsWith("Another start."));
+  EXPECT_TRUE(shown_area.contains(w_.scene_rect(narrative).topLeft()));
+  w_.h.save_png("pages_detail_reopened");
 }
 
 TEST_F(PagesWithVault, InboxAlertOnlyWhileItemsWait) {

@@ -57,8 +57,10 @@ FocusScope {
     Keys.onReleased: (event) => { event.accepted = true }
 
     // Focus on the overlay itself (no input yet, so typing changes nothing); Tab leads to its
-    // inputs and buttons. The inputs show the start of their texts.
+    // inputs and buttons. The inputs show the start of their texts, and the cards start at the
+    // top whatever place the memory shown before was left at.
     function take_focus() {
+        scroll.contentItem.contentY = 0
         for (const box of [title_box, description_box, tags_box, source_box]) box.show_start()
         overlay.forceActiveFocus(Qt.OtherFocusReason)
     }

@@ -612,6 +612,8 @@ void apply_shell_texts(const AppShell& shell, const app::ShellContext& context) 
   shell.set_new_memory_status(QString());
   shell.set_new_memory_error(false);
   shell.set_activity_rows({});
+  shell.set_activity_count(0);
+  shell.set_activity_has_entries(false);
   shell.set_outbound_items({});
   shell.set_compose_items({});
   shell.set_inbox_count_text(q(inbox_count_summary(inbox_count)));
@@ -689,19 +691,23 @@ void register_shell_callbacks(const AppShell& shell, const app::ShellContext& co
           [](const AppShell& s, const Args& a) { on_filter_memories(s, text_arg(a)); });
   connect(shell, "store_memory",
           [](const AppShell& s, const Args&) { on_store_memory(s, system_clock()); });
-  // While the tour shows its sample rows, the inbox's handlers have no real item on screen:
-  // they must not touch the inbox folder.
+  // While the tour's sample rows are on screen, the inbox's handlers have no real item to act
+  // on: they must not touch the inbox folder, and a sample card shows its own row.
   connect(shell, "select_inbox_item", [](const AppShell& s, const Args& a) {
-    if (!tour_running(s)) on_select_inbox_item(s, int_arg(a));
+    if (tour_sample_inbox_shown(s)) {
+      show_tour_sample_item(s, int_arg(a));
+    } else {
+      on_select_inbox_item(s, int_arg(a));
+    }
   });
   connect(shell, "accept_inbox_item", [](const AppShell& s, const Args& a) {
-    if (!tour_running(s)) on_accept_inbox_item(s, text_arg(a));
+    if (!tour_sample_inbox_shown(s)) on_accept_inbox_item(s, text_arg(a));
   });
   connect(shell, "reject_inbox_item", [](const AppShell& s, const Args& a) {
-    if (!tour_running(s)) on_reject_inbox_item(s, text_arg(a));
+    if (!tour_sample_inbox_shown(s)) on_reject_inbox_item(s, text_arg(a));
   });
   connect(shell, "accept_all_inbox", [](const AppShell& s, const Args&) {
-    if (!tour_running(s)) on_accept_all_inbox(s);
+    if (!tour_sample_inbox_shown(s)) on_accept_all_inbox(s);
   });
   connect(shell, "compose_source_selected",
           [](const AppShell& s, const Args& a) { on_compose_source_selected(s, text_arg(a)); });

@@ -94,6 +94,39 @@ void set_counters(const AppShell& shell, const std::array<std::int32_t, 7>& coun
   shell.set_stat_connection(text(counts[6]));
 }
 
+// The sample the running tour shows: kept to tell its inbox rows from the folder's, and to show
+// it again after the window's data was reset.
+std::optional<TourSample>& shown_sample() {
+  static std::optional<TourSample> sample;
+  return sample;
+}
+
+void show_sample(const AppShell& shell, const TourSample& sample) {
+  shell.set_memory_rows(sample.memories);
+  shell.set_recent_memories(sample.memories);
+  shell.set_activity_rows(sample.activity);
+  // The activity page's count goes with the rows it shows.
+  shell.set_activity_count(static_cast<int>(sample.activity.size()));
+  shell.set_inbox_items(sample.inbox);
+  set_counters(shell, sample.counts);
+  shell.set_inbox_count_text(
+      QStringLiteral("%1 item(s) waiting for review").arg(static_cast<qulonglong>(sample.inbox.size())));
+}
+
+// Whether the inbox rows on screen are exactly these rows, field by field.
+bool inbox_rows_shown(const AppShell& shell, const std::vector<InboxRow>& rows) {
+  const QVariantList shown = shell.get("inbox_items").toList();
+  if (shown.size() != static_cast<qsizetype>(rows.size())) return false;
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    const QVariantMap on_screen = shown.at(i).toMap();
+    const QVariantMap expected = rows[static_cast<std::size_t>(i)].to_variant();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+      if (on_screen.value(it.key()).toString() != it.value().toString()) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::array<TourStep, kTourStepCount>& tour_steps() {
@@ -208,16 +241,16 @@ void show_tour_step(const AppShell& shell, const app::ShellContext& context, int
 
 void on_start_tour(const AppShell& shell, const app::ShellContext& context) {
   if (!shell.alive()) return;
-  const TourSample sample = load_tour_sample(tour_sample_path());
-  shell.set_memory_rows(sample.memories);
-  shell.set_recent_memories(sample.memories);
-  shell.set_activity_rows(sample.activity);
-  shell.set_inbox_items(sample.inbox);
-  set_counters(shell, sample.counts);
-  shell.set_inbox_count_text(
-      QStringLiteral("%1 item(s) waiting for review").arg(static_cast<qulonglong>(sample.inbox.size())));
+  shown_sample() = load_tour_sample(tour_sample_path());
+  show_sample(shell, *shown_sample());
   shell.set_tour_active(true);
   show_tour_step(shell, context, 0);
+}
+
+void show_tour_again(const AppShell& shell, const app::ShellContext& context) {
+  if (!tour_running(shell) || !shown_sample()) return;
+  show_sample(shell, *shown_sample());
+  show_tour_step(shell, context, shell.get_tour_step());
 }
 
 void on_tour_next(const AppShell& shell, const app::ShellContext& context) {
@@ -236,6 +269,7 @@ void on_end_tour(const AppShell& shell) {
   if (!shell.alive()) return;
   shell.set_tour_active(false);
   shell.set_tour_step(0);
+  shown_sample().reset();
   if (vault::is_unlocked()) {
     refresh_shell_full(shell);
     return;
@@ -243,6 +277,7 @@ void on_end_tour(const AppShell& shell) {
   shell.set_recent_memories({});
   shell.set_memory_rows({});
   shell.set_activity_rows({});
+  shell.set_activity_count(0);
   shell.set_inbox_items({});
   set_counters(shell, {});
   // The tour's sample count would otherwise stay until the next refresh.
@@ -250,5 +285,26 @@ void on_end_tour(const AppShell& shell) {
 }
 
 bool tour_running(const AppShell& shell) { return shell.alive() && shell.get_tour_active(); }
+
+bool tour_sample_inbox_shown(const AppShell& shell) {
+  if (!tour_running(shell)) return false;
+  // A running tour whose sample is unknown is taken to show it: nothing real is on screen to act on.
+  return !shown_sample() || inbox_rows_shown(shell, shown_sample()->inbox);
+}
+
+void show_tour_sample_item(const AppShell& shell, int index) {
+  if (!shell.alive() || !shown_sample()) return;
+  const std::vector<InboxRow>& rows = shown_sample()->inbox;
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  const InboxRow& row = rows[static_cast<std::size_t>(index)];
+  // No id: accept and reject have no file to name for a sample row.
+  shell.set_inbox_selected_id(QString());
+  shell.set_inbox_detail_title(row.title);
+  shell.set_inbox_detail_source(row.source_app);
+  shell.set_inbox_detail_kind(row.kind);
+  shell.set_inbox_detail_date(row.published_at);
+  shell.set_inbox_detail_tags(row.tag_text);
+  shell.set_inbox_detail_content(row.summary);
+}
 
 }  // namespace kw::ui

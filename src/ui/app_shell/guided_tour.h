@@ -63,8 +63,20 @@ void on_tour_next(const AppShell& shell, const app::ShellContext& context);
 void on_tour_prev(const AppShell& shell, const app::ShellContext& context);
 void on_end_tour(const AppShell& shell);
 
-// True while the tour shows its sample rows: the inbox's handlers then have no real item on
-// screen to act on.
+// Shows the running tour's sample and current step again (nothing when no tour runs): after a
+// language change has reset the window's data and texts.
+void show_tour_again(const AppShell& shell, const app::ShellContext& context);
+
+// True while the tour runs.
 bool tour_running(const AppShell& shell);
+
+// True while the tour runs and the inbox rows on screen are its sample rows: the inbox's
+// handlers then have no real item on screen to act on. Once a refresh has put the folder's rows
+// on screen, they act as at any other time.
+bool tour_sample_inbox_shown(const AppShell& shell);
+
+// Fills the inbox detail texts from the sample row at `index` (title, source, kind, date, tags,
+// and the summary as the content) with no selected id; an index outside the sample does nothing.
+void show_tour_sample_item(const AppShell& shell, int index);
 
 }  // namespace kw::ui
