@@ -62,8 +62,10 @@ Result<std::string> read_open_file(int fd, std::uint64_t max_bytes) {
     return err("File too large (" + std::to_string(st.st_size) + " bytes, at most " +
                std::to_string(max_bytes) + ")");
   }
+  // One byte more than the file holds: the read that finds its end needs no larger buffer.
   std::string out;
-  out.resize(static_cast<std::size_t>(st.st_size));
+  out.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(max_bytes, static_cast<std::uint64_t>(st.st_size) + 1)));
   std::size_t got = 0;
   for (;;) {
     if (got == out.size()) {

@@ -34,11 +34,11 @@ std::string strip_json_tag(std::string what) {
   return what;
 }
 
-Result<Memory> load_with_key(const VaultKey& key, std::string_view id) {
+Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   auto env = read_envelope(memory_file_name(id));
   if (!env.ok()) return err(env.error());
-  auto plain = decrypt_envelope(key, *env);
+  auto plain = opener.open(key, *env);
   if (!plain.ok()) return err(plain.error());
   std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
   if (!detail::is_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
@@ -146,7 +146,8 @@ Result<Memory> load_memory(std::string_view id) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   auto key = session_key();
   if (!key.ok()) return err(key.error());
-  return load_with_key(*key, id);
+  EnvelopeOpener opener;
+  return load_with_key(opener, *key, id);
 }
 
 std::vector<std::string> list_memory_files() {
@@ -165,18 +166,26 @@ std::vector<std::string> list_memory_files() {
   return names;
 }
 
-MemoryListing list_shared_memories() {
-  MemoryListing out;
+MemoryListingSnapshot list_memory_snapshot() {
   auto key = session_key();
-  if (!key.ok()) return out;
+  if (!key.ok()) return {std::make_shared<const MemoryListing>(), 0};
   const fs::path folder = data_folder() / kMemoriesFolder;
   // Files unchanged since the last listing come from the cache; the others are read. Without a
   // listing of the folder nothing can be compared, and the whole cache goes (keep_only below).
   MemoryCacheUse cache(folder);
+  if (auto same = cache.unchanged()) return std::move(*same);
+  cache.watch();
   const auto files = list_memory_files();
+  MemoryListing out;
   out.reserve(files.size());
+  std::vector<std::pair<std::string, std::optional<FileIdentity>>> unwatched;
+  EnvelopeOpener opener;
   for (const auto& file : files) {
     const auto identity = file_identity(folder / file);
+    // The folder's watch sees changes of files that live in it under one name.
+    if (!identity || identity->through_link || identity->links != 1) {
+      unwatched.emplace_back(file, identity);
+    }
     if (identity) {
       if (SharedMemory kept = cache.find(file, *identity)) {
         out.push_back(std::move(kept));
@@ -184,7 +193,7 @@ MemoryListing list_shared_memories() {
       }
     }
     cache.opened();
-    auto m = load_with_key(*key, memory_id_of_file(file));
+    auto m = load_with_key(opener, *key, memory_id_of_file(file));
     if (!m.ok()) {
       cache.forget(file);
       log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
@@ -204,8 +213,10 @@ MemoryListing list_shared_memories() {
   std::stable_sort(out.begin(), out.end(), [](const SharedMemory& a, const SharedMemory& b) {
     return a->updated_at > b->updated_at;
   });
-  return out;
+  return cache.remember(std::move(out), std::move(unwatched));
 }
+
+MemoryListing list_shared_memories() { return *list_memory_snapshot().memories; }
 
 std::vector<Memory> list_memories() {
   std::vector<Memory> out;
