@@ -27,9 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kw::vault;
 
-// The kept vault of `count` memories, unlocked.
+// The kept vault of `count` memories, unlocked under its own key.
 void ensure_vault(int count) {
-  kw::bench::kept_bench_home(count);
+  static int current = -1;
+  if (current != count) {
+    if (is_unlocked()) lock_vault();
+    kw::bench::kept_bench_home(count);
+    current = count;
+  }
   if (!is_unlocked() && !unlock_vault(kw::bench::kBenchPassphrase).ok()) std::abort();
 }
 

@@ -70,11 +70,11 @@ def main(path):
         counters = {k: v for k, v in b.items() if isinstance(v, (int, float))}
         sides = [k for k in counters if k.endswith(" ms")]
         if sides:
-            print("    " + "   ".join(f"{k[:-3]} {counters[k]:.1f} ms" for k in sides))
+            print("    " + "   ".join(f"{k[:-3]} {counters[k]:.4g} ms" for k in sides))
         for k in counters:
             if "/" in k and not k.endswith((" min", " max")):
                 low, high = counters.get(k + " min"), counters.get(k + " max")
-                print(f"    ratio {k} {counters[k]:.3f} (spread {low:.3f} to {high:.3f})")
+                print(f"    ratio {k} {counters[k]:.3g} (spread {low:.3g} to {high:.3g})")
 
 
 if __name__ == "__main__":
