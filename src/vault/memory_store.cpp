@@ -234,8 +234,13 @@ MemoryListing share_all(const std::vector<Memory>& memories) {
 }
 
 std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories) {
+  std::array<std::size_t, kMemoryKinds.size()> by_kind{};
+  for (const auto& m : memories) ++by_kind[static_cast<std::size_t>(m->kind)];
   std::map<std::string, std::size_t> counts;
-  for (const auto& m : memories) ++counts[std::string(kind_name(m->kind))];
+  for (MemoryKind kind : kMemoryKinds) {
+    const std::size_t n = by_kind[static_cast<std::size_t>(kind)];
+    if (n > 0) counts.emplace(kind_name(kind), n);
+  }
   return counts;
 }
 

@@ -363,7 +363,7 @@ void refresh_shell_full(const AppShell& shell) {
 
   // 16. Sharing.
   if (rules.ok()) {
-    apply_sharing(shell, sharing_rows(*rules, memories), sharing_counts(*rules));
+    show_sharing(shell, *rules, listing);
   } else {
     apply_sharing(shell, {}, SharingCounts{0, 0, 0});
   }
