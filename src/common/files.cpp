@@ -177,6 +177,12 @@ Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, boo
   return read_open_file(fd, max_bytes);
 }
 
+Result<std::string> read_file_at(int dir_fd, const std::string& name, std::uint64_t max_bytes) {
+  int fd = ::openat(dir_fd, name.c_str(), kOpenReadFlags);
+  if (fd < 0) return err(os_error_text(errno));
+  return read_open_file(fd, max_bytes);
+}
+
 std::string temp_file_name(std::string_view name, std::string_view suffix) {
   // "." + name + ".tmp-" + suffix must stay within the file system's limit of NAME_MAX bytes.
   const std::size_t room = NAME_MAX - 1 - kTempTag.size() - kTempSuffixSize;

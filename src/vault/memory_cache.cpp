@@ -1,5 +1,6 @@
 #include "vault/memory_cache.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -153,11 +154,15 @@ bool settled_at(const FileIdentity& identity) {
 }  // namespace
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+  return file_identity_at(AT_FDCWD, path.c_str());
+}
+
+std::optional<FileIdentity> file_identity_at(int dir_fd, const char* name) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   FileIdentity id;
   if (S_ISLNK(st.st_mode)) {
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::fstatat(dir_fd, name, &st, 0) != 0) return std::nullopt;
     id.through_link = true;
   }
   id.device = static_cast<std::uint64_t>(st.st_dev);

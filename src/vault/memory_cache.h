@@ -48,6 +48,8 @@ struct FileIdentity {
 // The identity of the file at `path` (links followed, as reading does); nothing when it
 // cannot be had.
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
+// The same for the entry `name` of the open folder `dir_fd`.
+std::optional<FileIdentity> file_identity_at(int dir_fd, const char* name);
 
 // Overwrites every text of a memory (content included) before it is freed.
 void wipe_memory(Memory& memory);

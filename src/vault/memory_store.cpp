@@ -1,11 +1,15 @@
 #include "vault/memory_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "common/file_id.h"
+#include "common/files.h"
 #include "common/log.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
@@ -34,9 +38,14 @@ std::string strip_json_tag(std::string what) {
   return what;
 }
 
-Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id) {
+// Loads memory `id`; with an open memories folder `dir_fd` its file is read through it.
+Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id,
+                             int dir_fd = -1) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
-  auto env = read_envelope(memory_file_name(id));
+  const std::string name = memory_file_name(id);
+  auto env = envelope_from_bytes(
+      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, std::string(id) + ".enc")
+                        : kw::read_file(data_folder() / name));
   if (!env.ok()) return err(env.error());
   auto plain = opener.open(key, *env);
   if (!plain.ok()) return err(plain.error());
@@ -175,13 +184,21 @@ MemoryListingSnapshot list_memory_snapshot() {
   MemoryCacheUse cache(folder);
   if (auto same = cache.unchanged()) return std::move(*same);
   cache.watch();
+  // The folder is opened once; each file is then found by its name alone.
+  struct OpenFolder {
+    int fd;
+    ~OpenFolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const auto files = list_memory_files();
   MemoryListing out;
   out.reserve(files.size());
   std::vector<std::pair<std::string, std::optional<FileIdentity>>> unwatched;
   EnvelopeOpener opener;
   for (const auto& file : files) {
-    const auto identity = file_identity(folder / file);
+    const auto identity =
+        dir.fd >= 0 ? file_identity_at(dir.fd, file.c_str()) : file_identity(folder / file);
     // The folder's watch sees changes of files that live in it under one name.
     if (!identity || identity->through_link || identity->links != 1) {
       unwatched.emplace_back(file, identity);
@@ -193,7 +210,7 @@ MemoryListingSnapshot list_memory_snapshot() {
       }
     }
     cache.opened();
-    auto m = load_with_key(opener, *key, memory_id_of_file(file));
+    auto m = load_with_key(opener, *key, memory_id_of_file(file), dir.fd);
     if (!m.ok()) {
       cache.forget(file);
       log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
