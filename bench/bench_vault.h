@@ -139,4 +139,16 @@ inline std::filesystem::path kept_bench_home(int count) {
   return root;
 }
 
+// The kept vault of `count` memories, unlocked under its own key (the one held before, of
+// another vault, locked first).
+inline void unlock_kept_bench_vault(int count) {
+  static int current = -1;
+  if (current != count) {
+    if (vault::is_unlocked()) vault::lock_vault();
+    kept_bench_home(count);
+    current = count;
+  }
+  if (!vault::is_unlocked() && !vault::unlock_vault(kBenchPassphrase).ok()) std::abort();
+}
+
 }  // namespace kw::bench

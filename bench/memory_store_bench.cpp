@@ -27,17 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kw::vault;
 
-// The kept vault of `count` memories, unlocked under its own key.
-void ensure_vault(int count) {
-  static int current = -1;
-  if (current != count) {
-    if (is_unlocked()) lock_vault();
-    kw::bench::kept_bench_home(count);
-    current = count;
-  }
-  if (!is_unlocked() && !unlock_vault(kw::bench::kBenchPassphrase).ok()) std::abort();
-}
-
 std::size_t listed_now() { return list_memory_snapshot().memories->size(); }
 
 // Drops the memory files from the page cache, so that the next read goes to the disk.
@@ -53,7 +42,7 @@ void drop_page_cache() {
 
 void listing_ratios(benchmark::State& state, bool cold) {
   const int count = static_cast<int>(state.range(0));
-  ensure_vault(count);
+  kw::bench::unlock_kept_bench_vault(count);
   const std::string folder = (data_folder() / kMemoriesFolder).string();
   const VaultKey key = session_key().value();
   kw::bench::FairFloor floor;

@@ -122,13 +122,7 @@ bool shows_all(benchmark::State& state, std::int64_t count) {
 
 // The kept vault of `count` memories, unlocked, the window told so.
 void ensure_vault(int count) {
-  static int current = -1;
-  if (current != count) {
-    if (is_unlocked()) lock_vault();
-    kw::bench::kept_bench_home(count);
-    current = count;
-  }
-  if (!is_unlocked() && !unlock_vault(kw::bench::kBenchPassphrase).ok()) std::abort();
+  kw::bench::unlock_kept_bench_vault(count);
   window().shell.set_vault_unlocked(true);
 }
 
