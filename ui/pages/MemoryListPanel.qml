@@ -21,7 +21,8 @@ ScrollView {
     // to the top); only a new panel starts at the top.
     onRowsChanged: {
         var y = list.contentY - list.originY
-        list.model = panel.count
+        // The length itself: the count binding may not have followed the new list yet.
+        list.model = panel.rows ? panel.rows.length : 0
         list.forceLayout()
         list.contentY = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
     }
@@ -29,7 +30,7 @@ ScrollView {
     ListView {
         id: list
         objectName: "memory_list_view"
-        Component.onCompleted: model = panel.count
+        Component.onCompleted: model = panel.rows ? panel.rows.length : 0
         spacing: 2
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
