@@ -6,7 +6,7 @@
 //   window of the same size;
 // - BM_PeakMemory/N: the peak resident memory of the program (in MiB, reported as the figure's
 //   "time" and as the counter peak_rss_mib) after unlocking a vault of N memories and opening
-//   the memories page; the figure at 10,000 is compared with the one at 0.
+//   the memories page; the figures at 10,000 and 100,000 are compared with the one at 0.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPassphrase[] = "benchmark passphrase";
+constexpr const char* kPassphrase = kw::bench::kBenchPassphrase;
 
 long long monotonic_ns() {
   struct timespec t {};
@@ -45,11 +44,11 @@ long long monotonic_ns() {
 
 // A home folder for the program: an updater setting pointing at a closed local port, a runtime
 // folder, and (when `memories` is not negative) a vault under kPassphrase holding that many
-// memories. Made once per count.
+// memories, kept between runs (bench_vault.h). The one without a vault is made once per run.
 fs::path home_with(int memories) {
-  static std::map<int, fs::path> homes;
-  auto it = homes.find(memories);
-  if (it != homes.end()) return it->second;
+  if (memories >= 0) return kw::bench::kept_bench_home(memories);
+  static fs::path bare;
+  if (!bare.empty()) return bare;
   char templ[] = "/tmp/kwbench-procXXXXXX";
   if (::mkdtemp(templ) == nullptr) std::abort();
   const fs::path root(templ);
@@ -62,24 +61,11 @@ fs::path home_with(int memories) {
            .ok()) {
     std::abort();
   }
-  if (memories >= 0) {
-    if (!kw::vault::create_vault(kPassphrase).ok()) std::abort();
-    for (int i = 0; i < memories; ++i) {
-      kw::vault::Memory m = kw::bench::sample_memory(i);
-      auto text = kw::vault::memory_to_json(m);
-      if (!text.ok() || !kw::vault::sealed_write(kw::vault::memory_file_name(m.id), *text).ok()) {
-        std::abort();
-      }
-    }
-    kw::vault::lock_vault();
-  }
-  homes.emplace(memories, root);
-  if (homes.size() == 1) {
-    std::atexit([] {
-      std::error_code ec;
-      for (auto& [n, home] : homes) fs::remove_all(home, ec);
-    });
-  }
+  bare = root;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(bare, ec);
+  });
   return root;
 }
 
@@ -186,7 +172,7 @@ void BM_PeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Floor_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace
 

@@ -6,6 +6,10 @@ same run); otherwise it is its floor: a benchmark whose name starts with "BM_Flo
 measured benchmark "BM_X/arg" is paired with the floor of the same argument whose name after
 "BM_Floor_" is a prefix of, or equal to, what follows "BM_" — otherwise with the only floor of
 that argument. A benchmark with the counter "peak_rss_mib" shows that figure instead of a time.
+
+A benchmark whose sides ran interleaved (bench/interleaved.h) carries its own figures as
+counters: "<side> ms" (each side's median) and "<a>/<b>" with "<a>/<b> min" and "<a>/<b> max"
+(each ratio's median over the rounds and its spread); they are printed under its line.
 """
 import json
 import sys
@@ -63,6 +67,14 @@ def main(path):
             if ref_value > 0:
                 line += f"   ratio {value / ref_value:.2f} vs {plain(ref['name'])}"
         print(line)
+        counters = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        sides = [k for k in counters if k.endswith(" ms")]
+        if sides:
+            print("    " + "   ".join(f"{k[:-3]} {counters[k]:.4g} ms" for k in sides))
+        for k in counters:
+            if "/" in k and not k.endswith((" min", " max")):
+                low, high = counters.get(k + " min"), counters.get(k + " max")
+                print(f"    ratio {k} {counters[k]:.3g} (spread {low:.3g} to {high:.3g})")
 
 
 if __name__ == "__main__":

@@ -64,8 +64,10 @@ Result<std::string> read_open_file(int fd, std::uint64_t max_bytes) {
     return err("File too large (" + std::to_string(st.st_size) + " bytes, at most " +
                std::to_string(max_bytes) + ")");
   }
+  // One byte more than the file holds: the read that finds its end needs no larger buffer.
   std::string out;
-  out.resize(static_cast<std::size_t>(st.st_size));
+  out.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(max_bytes, static_cast<std::uint64_t>(st.st_size) + 1)));
   std::size_t got = 0;
   for (;;) {
     if (got == out.size()) {
@@ -216,6 +218,12 @@ Result<std::string> read_file(const fs::path& path, std::uint64_t max_bytes, boo
   int flags = kOpenReadFlags;
   if (!follow_links) flags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return err(os_error_text(errno));
+  return read_open_file(fd, max_bytes);
+}
+
+Result<std::string> read_file_at(int dir_fd, const std::string& name, std::uint64_t max_bytes) {
+  int fd = ::openat(dir_fd, name.c_str(), kOpenReadFlags);
   if (fd < 0) return err(os_error_text(errno));
   return read_open_file(fd, max_bytes);
 }

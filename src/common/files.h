@@ -60,6 +60,10 @@ Status create_dirs_private(const fs::path& dir);
 Result<std::string> read_file(const fs::path& path,
                               std::uint64_t max_bytes = std::uint64_t{1} << 34,
                               bool follow_links = true);
+// read_file of the entry `name` of the open folder `dir_fd` (a link followed), for a pass
+// over many files of one folder: the folder's path is not looked up again for each.
+Result<std::string> read_file_at(int dir_fd, const std::string& name,
+                                 std::uint64_t max_bytes = std::uint64_t{1} << 34);
 
 // A folder opened once. Its operations address entries by name relative to the open folder,
 // so a link put in the folder's place afterwards changes nothing, and they never follow an

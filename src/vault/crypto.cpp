@@ -368,7 +368,12 @@ Result<Envelope> encrypt_envelope(const VaultKey& key, std::string_view plaintex
   return encrypt_envelope(key.data(), key.size(), plaintext, salt);
 }
 
-Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, const Envelope& env) {
+EnvelopeOpener::EnvelopeOpener() = default;
+
+EnvelopeOpener::~EnvelopeOpener() { EVP_CIPHER_CTX_free(ctx_); }
+
+Result<Bytes> EnvelopeOpener::open(const std::uint8_t* key, std::size_t key_len,
+                                   const Envelope& env) {
   if (key_len != VaultKey::kSize) {
     return err("Cipher init error: invalid key length " + std::to_string(key_len) +
                ", expected 32");
@@ -386,11 +391,20 @@ Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, con
     return err(std::string("Decryption error: ") + kAuthFailed);
   }
 
-  CipherCtx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return err("Cipher init error: " + openssl_error("cannot create cipher context"));
-  if (EVP_DecryptInit_ex(ctx.get(), aes_256_gcm(), nullptr, key, nonce->data()) != 1) {
+  if (ctx_ == nullptr) {
+    ctx_ = EVP_CIPHER_CTX_new();
+    if (ctx_ == nullptr) {
+      return err("Cipher init error: " + openssl_error("cannot create cipher context"));
+    }
+  }
+  // The cipher is given once; later envelopes only set the key and nonce, which keeps the
+  // context's cipher state instead of making it anew.
+  if (EVP_DecryptInit_ex(ctx_, cipher_set_ ? nullptr : aes_256_gcm(), nullptr, key,
+                         nonce->data()) != 1) {
+    cipher_set_ = false;
     return err("Cipher init error: " + openssl_error("cipher setup failed"));
   }
+  cipher_set_ = true;
   const std::size_t n = buf.size() - kTagSize;
   // Opened in place: the plaintext takes the ciphertext's bytes, the tag stays behind them.
   std::size_t done = 0;
@@ -398,14 +412,13 @@ Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, con
   while (ok && done < n) {
     const std::size_t step = std::min(kEvpSlice, n - done);
     int outl = 0;
-    ok = EVP_DecryptUpdate(ctx.get(), buf.data() + done, &outl, buf.data() + done,
+    ok = EVP_DecryptUpdate(ctx_, buf.data() + done, &outl, buf.data() + done,
                            static_cast<int>(step)) == 1;
     done += step;
   }
   int fin = 0;
-  ok = ok &&
-       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, buf.data() + n) == 1 &&
-       EVP_DecryptFinal_ex(ctx.get(), buf.data() + n, &fin) == 1;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_GCM_SET_TAG, kTagSize, buf.data() + n) == 1 &&
+       EVP_DecryptFinal_ex(ctx_, buf.data() + n, &fin) == 1;
   if (!ok) {
     ERR_clear_error();
     // Unauthenticated plaintext never leaves this function.
@@ -414,6 +427,15 @@ Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, con
   }
   buf.resize(n);
   return std::move(data).value();
+}
+
+Result<Bytes> EnvelopeOpener::open(const VaultKey& key, const Envelope& env) {
+  return open(key.data(), key.size(), env);
+}
+
+Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, const Envelope& env) {
+  EnvelopeOpener opener;
+  return opener.open(key, key_len, env);
 }
 
 Result<Bytes> decrypt_envelope(const VaultKey& key, const Envelope& env) {
@@ -430,7 +452,77 @@ std::string envelope_to_json(const Envelope& env) {
   return to_compact(j);
 }
 
-Result<Envelope> envelope_from_json(std::string_view text) {
+namespace detail {
+namespace {
+
+bool json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// A string of printable ASCII without quotes to undo or escapes; false otherwise.
+bool plain_string(std::string_view text, std::size_t& at, std::string_view& out) {
+  if (at >= text.size() || text[at] != '"') return false;
+  const std::size_t start = ++at;
+  for (; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '"') {
+      out = text.substr(start, at - start);
+      ++at;
+      return true;
+    }
+    if (c < 0x20 || c >= 0x7F || c == '\\') return false;
+  }
+  return false;
+}
+
+void skip_space(std::string_view text, std::size_t& at) {
+  while (at < text.size() && json_space(text[at])) ++at;
+}
+
+}  // namespace
+
+std::optional<Envelope> read_envelope_direct(std::string_view text) {
+  std::size_t at = 0;
+  skip_space(text, at);
+  if (at >= text.size() || text[at] != '{') return std::nullopt;
+  ++at;
+  Envelope env;
+  bool seen[3] = {false, false, false};
+  for (int field = 0; field < 3; ++field) {
+    std::string_view key;
+    std::string_view value;
+    skip_space(text, at);
+    if (!plain_string(text, at, key)) return std::nullopt;
+    skip_space(text, at);
+    if (at >= text.size() || text[at] != ':') return std::nullopt;
+    ++at;
+    skip_space(text, at);
+    if (!plain_string(text, at, value)) return std::nullopt;
+    int index = -1;
+    std::string* target = nullptr;
+    if (key == "salt") {
+      index = 0;
+      target = &env.salt;
+    } else if (key == "nonce") {
+      index = 1;
+      target = &env.nonce;
+    } else if (key == "ciphertext") {
+      index = 2;
+      target = &env.ciphertext;
+    }
+    // Other keys and keys given twice are the full reader's to judge.
+    if (index < 0 || seen[index]) return std::nullopt;
+    seen[index] = true;
+    target->assign(value);
+    skip_space(text, at);
+    if (at >= text.size()) return std::nullopt;
+    const char next = text[at++];
+    if (next != (field < 2 ? ',' : '}')) return std::nullopt;
+  }
+  skip_space(text, at);
+  if (at != text.size()) return std::nullopt;
+  return env;
+}
+
+Result<Envelope> read_envelope_full(std::string_view text) {
   auto doc = parse_strict(text);
   if (!doc.ok()) return err(doc.error());
   RecordReader r(*doc, "Envelope", {"salt", "nonce", "ciphertext"});
@@ -440,6 +532,13 @@ Result<Envelope> envelope_from_json(std::string_view text) {
   env.ciphertext = r.str("ciphertext");
   if (!r.ok()) return err(r.error());
   return env;
+}
+
+}  // namespace detail
+
+Result<Envelope> envelope_from_json(std::string_view text) {
+  if (auto direct = detail::read_envelope_direct(text)) return std::move(*direct);
+  return detail::read_envelope_full(text);
 }
 
 }  // namespace kw::vault

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
+
+struct evp_cipher_ctx_st;
 
 namespace kw::vault {
 
@@ -50,6 +53,24 @@ Result<Envelope> encrypt_envelope(const VaultKey& key, std::string_view plaintex
 Result<Bytes> decrypt_envelope(const std::uint8_t* key, std::size_t key_len, const Envelope& env);
 Result<Bytes> decrypt_envelope(const VaultKey& key, const Envelope& env);
 
+// Opens many envelopes with one cipher context, set up once and keyed afresh for each; each
+// open gives what decrypt_envelope gives. The context (and the key schedule in it) is wiped
+// when the opener goes.
+class EnvelopeOpener {
+ public:
+  EnvelopeOpener();
+  EnvelopeOpener(const EnvelopeOpener&) = delete;
+  EnvelopeOpener& operator=(const EnvelopeOpener&) = delete;
+  ~EnvelopeOpener();
+
+  Result<Bytes> open(const std::uint8_t* key, std::size_t key_len, const Envelope& env);
+  Result<Bytes> open(const VaultKey& key, const Envelope& env);
+
+ private:
+  evp_cipher_ctx_st* ctx_ = nullptr;
+  bool cipher_set_ = false;
+};
+
 std::string hex_encode(const std::uint8_t* data, std::size_t len);
 std::string hex_encode(const Bytes& data);
 Result<Bytes> hex_decode(std::string_view text);
@@ -69,6 +90,16 @@ Result<Envelope> envelope_from_json(std::string_view text);
 // The raw Argon2id call under derive_key, open for known-answer checks with a secret and
 // associated data. Writes `out_len` bytes to `out`; the error is the function's own message.
 namespace detail {
+// The two readers behind envelope_from_json. Every envelope file is read on the first listing
+// after unlocking, so the form the program writes (one object of the three keys, each a plain
+// string of ASCII characters, white space anywhere between tokens) is read directly; anything
+// else goes to the full strict reader, which alone gives errors.
+// The envelope when `text` is of that form (the full reader then gives the same); nothing
+// otherwise.
+std::optional<Envelope> read_envelope_direct(std::string_view text);
+// The full strict reader: the strict JSON document, then the record's fields.
+Result<Envelope> read_envelope_full(std::string_view text);
+
 struct Argon2Params {
   std::uint32_t memory_kib;
   std::uint32_t passes;

@@ -82,10 +82,16 @@ Status write_vault_meta(const VaultMeta& meta) {
 }
 
 Result<Envelope> read_envelope(std::string_view name) {
+  return envelope_from_bytes(name, kw::read_file(data_folder() / std::string(name)));
+}
+
+Result<Envelope> envelope_from_bytes(std::string_view name, const Result<std::string>& bytes) {
   const std::string shown(name);
-  auto text = read_text(data_folder() / shown);
-  if (!text.ok()) return err("Cannot read " + shown + ": " + text.error());
-  auto env = envelope_from_json(*text);
+  if (!bytes.ok()) return err("Cannot read " + shown + ": " + bytes.error());
+  // The usual envelope is ASCII, so it needs no check of its UTF-8 first.
+  if (auto direct = detail::read_envelope_direct(*bytes)) return std::move(*direct);
+  if (!is_valid_utf8(*bytes)) return err("Cannot read " + shown + ": " + std::string(kNotUtf8));
+  auto env = detail::read_envelope_full(*bytes);
   if (!env.ok()) return err("Invalid envelope " + shown + ": " + env.error());
   return env;
 }

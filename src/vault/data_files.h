@@ -33,6 +33,9 @@ Status write_vault_meta(const VaultMeta& meta);
 
 // `name` is relative to the data folder ("profile.enc", "memories/{id}.enc").
 Result<Envelope> read_envelope(std::string_view name);
+// What read_envelope gives for `name` once the file's bytes (or the error of reading them)
+// are in hand.
+Result<Envelope> envelope_from_bytes(std::string_view name, const Result<std::string>& bytes);
 Status write_envelope(std::string_view name, const Envelope& env);
 
 // Sealed write: key copy, vault record, salt, seal, write. `serialized` is the record's

@@ -1,10 +1,15 @@
 #include "vault/memory_cache.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -21,11 +26,86 @@ struct Entry {
   std::shared_ptr<const Memory> memory;
 };
 
+// The watch on the folder: any change of an entry (created, removed, renamed, written,
+// attributes) or of the folder itself leaves an event behind; an overflowing queue does too.
+constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE |
+                                         IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_DELETE_SELF | IN_MOVE_SELF;
+
+class FolderWatch {
+ public:
+  FolderWatch() = default;
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  ~FolderWatch() { stop(); }
+
+  bool active() const { return fd_ >= 0; }
+
+  // Watches `folder`; without inotify (or without the folder) nothing is watched.
+  void start(const std::filesystem::path& folder) {
+    stop();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::inotify_add_watch(fd_, folder.c_str(), kWatchedEvents | IN_ONLYDIR) < 0) {
+      stop();
+      return;
+    }
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  }
+
+  void stop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  // Reads every waiting event; true when there was none and `folder` is still the watched
+  // folder (the path may have been pointed at another one above it).
+  bool quiet(const std::filesystem::path& folder) {
+    if (fd_ < 0) return false;
+    bool quiet = true;
+    alignas(struct inotify_event) char buf[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        quiet = false;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      // The watch is broken: nothing it said can be trusted any more.
+      stop();
+      return false;
+    }
+    if (!quiet) return false;
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+  }
+
+ private:
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+struct Unwatched {
+  std::string file;
+  std::optional<FileIdentity> identity;
+  bool settled = false;
+};
+
 struct Cache {
   std::mutex mutex;
   std::filesystem::path folder;
-  std::map<std::string, Entry> entries;
+  std::unordered_map<std::string, Entry> entries;
   std::size_t opened = 0;
+  FolderWatch watch;
+  // The last listing, and the files whose changes the watch may not see.
+  std::optional<MemoryListingSnapshot> listing;
+  std::vector<Unwatched> unwatched;
+  std::uint64_t generation = 0;
 };
 
 Cache& cache() {
@@ -57,20 +137,40 @@ void wipe_json(json& value) {
   }
 }
 
-// Each memory is wiped when its last holder lets it go (share_memory).
-void wipe_all(std::map<std::string, Entry>& entries) { entries.clear(); }
+// Forgets every memory, the last listing and the watch. Each memory is wiped when its last
+// holder lets it go (share_memory).
+void wipe_all(Cache& c) {
+  c.entries.clear();
+  c.listing.reset();
+  c.unwatched.clear();
+  c.watch.stop();
+  ++c.generation;
+}
+
+bool settled_at(const FileIdentity& identity) {
+  return now_ns() - identity.modified_ns >= kSettleNs;
+}
 
 }  // namespace
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+  return file_identity_at(AT_FDCWD, path.c_str());
+}
+
+std::optional<FileIdentity> file_identity_at(int dir_fd, const char* name) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   FileIdentity id;
+  if (S_ISLNK(st.st_mode)) {
+    if (::fstatat(dir_fd, name, &st, 0) != 0) return std::nullopt;
+    id.through_link = true;
+  }
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
   id.size = static_cast<std::int64_t>(st.st_size);
   id.modified_ns = ns_of(st.st_mtim);
   id.changed_ns = ns_of(st.st_ctim);
+  id.links = static_cast<std::uint64_t>(st.st_nlink);
   return id;
 }
 
@@ -97,7 +197,7 @@ std::shared_ptr<const Memory> share_memory(Memory memory) {
 
 MemoryCacheUse::MemoryCacheUse(const std::filesystem::path& folder) : lock_(cache().mutex) {
   if (cache().folder != folder) {
-    wipe_all(cache().entries);
+    wipe_all(cache());
     cache().folder = folder;
   }
 }
@@ -117,7 +217,7 @@ void MemoryCacheUse::keep(const std::string& file, const FileIdentity& identity,
                           std::shared_ptr<const Memory> memory) {
   Entry& entry = cache().entries[file];
   entry.identity = identity;
-  entry.settled = now_ns() - identity.modified_ns >= kSettleNs;
+  entry.settled = settled_at(identity);
   entry.memory = std::move(memory);
 }
 
@@ -144,6 +244,41 @@ void MemoryCacheUse::keep_only(const std::vector<std::string>& files) {
   }
 }
 
+std::optional<MemoryListingSnapshot> MemoryCacheUse::unchanged() {
+  Cache& c = cache();
+  if (!c.listing || !c.watch.quiet(c.folder)) return std::nullopt;
+  for (const Unwatched& u : c.unwatched) {
+    if (!u.settled || file_identity(c.folder / u.file) != u.identity) return std::nullopt;
+  }
+  return c.listing;
+}
+
+void MemoryCacheUse::watch() {
+  Cache& c = cache();
+  c.listing.reset();
+  // A watch that saw changes (or lost the folder) starts afresh, with nothing waiting.
+  if (!c.watch.quiet(c.folder)) c.watch.start(c.folder);
+}
+
+MemoryListingSnapshot MemoryCacheUse::remember(
+    MemoryListing listing,
+    std::vector<std::pair<std::string, std::optional<FileIdentity>>> unwatched) {
+  Cache& c = cache();
+  MemoryListingSnapshot snapshot{std::make_shared<const MemoryListing>(std::move(listing)),
+                                 ++c.generation};
+  c.unwatched.clear();
+  c.unwatched.reserve(unwatched.size());
+  for (auto& [file, identity] : unwatched) {
+    // A file without an identity (a dangling link) has nothing to settle: any identity it gets
+    // differs from none.
+    const bool settled = !identity || settled_at(*identity);
+    c.unwatched.push_back(Unwatched{std::move(file), identity, settled});
+  }
+  // Without a watch every listing reads the folder again.
+  if (c.watch.active()) c.listing = snapshot;
+  return snapshot;
+}
+
 std::function<void()>& drop_listener() {
   static std::function<void()> listener;
   return listener;
@@ -152,7 +287,7 @@ std::function<void()>& drop_listener() {
 void drop_memory_cache() {
   {
     std::lock_guard<std::mutex> lock(cache().mutex);
-    wipe_all(cache().entries);
+    wipe_all(cache());
   }
   if (drop_listener()) drop_listener()();
 }

@@ -1,11 +1,15 @@
 #include "vault/memory_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "common/file_id.h"
+#include "common/files.h"
 #include "common/log.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
@@ -34,11 +38,16 @@ std::string strip_json_tag(std::string what) {
   return what;
 }
 
-Result<Memory> load_with_key(const VaultKey& key, std::string_view id) {
+// Loads memory `id`; with an open memories folder `dir_fd` its file is read through it.
+Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id,
+                             int dir_fd = -1) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
-  auto env = read_envelope(memory_file_name(id));
+  const std::string name = memory_file_name(id);
+  auto env = envelope_from_bytes(
+      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, std::string(id) + ".enc")
+                        : kw::read_file(data_folder() / name));
   if (!env.ok()) return err(env.error());
-  auto plain = decrypt_envelope(key, *env);
+  auto plain = opener.open(key, *env);
   if (!plain.ok()) return err(plain.error());
   std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
   if (!detail::is_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
@@ -146,7 +155,8 @@ Result<Memory> load_memory(std::string_view id) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   auto key = session_key();
   if (!key.ok()) return err(key.error());
-  return load_with_key(*key, id);
+  EnvelopeOpener opener;
+  return load_with_key(opener, *key, id);
 }
 
 std::vector<std::string> list_memory_files() {
@@ -165,18 +175,34 @@ std::vector<std::string> list_memory_files() {
   return names;
 }
 
-MemoryListing list_shared_memories() {
-  MemoryListing out;
+MemoryListingSnapshot list_memory_snapshot() {
   auto key = session_key();
-  if (!key.ok()) return out;
+  if (!key.ok()) return {std::make_shared<const MemoryListing>(), 0};
   const fs::path folder = data_folder() / kMemoriesFolder;
   // Files unchanged since the last listing come from the cache; the others are read. Without a
   // listing of the folder nothing can be compared, and the whole cache goes (keep_only below).
   MemoryCacheUse cache(folder);
+  if (auto same = cache.unchanged()) return std::move(*same);
+  cache.watch();
+  // The folder is opened once; each file is then found by its name alone.
+  struct OpenFolder {
+    int fd;
+    ~OpenFolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const auto files = list_memory_files();
+  MemoryListing out;
   out.reserve(files.size());
+  std::vector<std::pair<std::string, std::optional<FileIdentity>>> unwatched;
+  EnvelopeOpener opener;
   for (const auto& file : files) {
-    const auto identity = file_identity(folder / file);
+    const auto identity =
+        dir.fd >= 0 ? file_identity_at(dir.fd, file.c_str()) : file_identity(folder / file);
+    // The folder's watch sees changes of files that live in it under one name.
+    if (!identity || identity->through_link || identity->links != 1) {
+      unwatched.emplace_back(file, identity);
+    }
     if (identity) {
       if (SharedMemory kept = cache.find(file, *identity)) {
         out.push_back(std::move(kept));
@@ -184,7 +210,7 @@ MemoryListing list_shared_memories() {
       }
     }
     cache.opened();
-    auto m = load_with_key(*key, memory_id_of_file(file));
+    auto m = load_with_key(opener, *key, memory_id_of_file(file), dir.fd);
     if (!m.ok()) {
       cache.forget(file);
       log::warn(kMemoryLogTarget, "Skip corrupt memory " + file + ": " + m.error());
@@ -204,8 +230,10 @@ MemoryListing list_shared_memories() {
   std::stable_sort(out.begin(), out.end(), [](const SharedMemory& a, const SharedMemory& b) {
     return a->updated_at > b->updated_at;
   });
-  return out;
+  return cache.remember(std::move(out), std::move(unwatched));
 }
+
+MemoryListing list_shared_memories() { return *list_memory_snapshot().memories; }
 
 std::vector<Memory> list_memories() {
   std::vector<Memory> out;
@@ -223,8 +251,13 @@ MemoryListing share_all(const std::vector<Memory>& memories) {
 }
 
 std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories) {
+  std::array<std::size_t, kMemoryKinds.size()> by_kind{};
+  for (const auto& m : memories) ++by_kind[static_cast<std::size_t>(m->kind)];
   std::map<std::string, std::size_t> counts;
-  for (const auto& m : memories) ++counts[std::string(kind_name(m->kind))];
+  for (MemoryKind kind : kMemoryKinds) {
+    const std::size_t n = by_kind[static_cast<std::size_t>(kind)];
+    if (n > 0) counts.emplace(kind_name(kind), n);
+  }
   return counts;
 }
 

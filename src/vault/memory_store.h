@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,14 @@ std::vector<Memory> list_memories();
 using SharedMemory = std::shared_ptr<const Memory>;
 using MemoryListing = std::vector<SharedMemory>;
 MemoryListing list_shared_memories();
+// The listing as one shared, immutable list with its generation: two snapshots of the same
+// generation hold the same memories in the same order (a listing that found nothing changed
+// hands out the one it made before). Generations are never reused within a process.
+struct MemoryListingSnapshot {
+  std::shared_ptr<const MemoryListing> memories;
+  std::uint64_t generation = 0;
+};
+MemoryListingSnapshot list_memory_snapshot();
 // Shared copies of `memories`, in their order.
 MemoryListing share_all(const std::vector<Memory>& memories);
 // Kind name to the number of listed memories of that kind; a kind without memories is absent.

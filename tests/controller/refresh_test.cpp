@@ -247,6 +247,69 @@ TEST_F(RefreshTest, OpeningAPageBuildsItsRowsOnce) {
             "Title m5");
 }
 
+// A refresh with nothing changed leaves the lists as they are; every change of what a list is
+// made from (the memories, the filter, the language, a list put there by anyone else, a lock)
+// gives the list that a window refreshed from scratch shows.
+TEST_F(RefreshTest, ListsFromAnUnchangedListingStayAndEveryChangeOfTheirSourceShows) {
+  make_vault();
+  start_window();
+  raise("submit_passphrase", Q_ARG(QString, QString::fromUtf8(kPassphrase)));
+  QObject* root = harness_->root();
+  QSignalSpy rows_changed(root, SIGNAL(memory_rowsChanged()));
+  QSignalSpy artifacts_changed(root, SIGNAL(record_artifactsChanged()));
+  auto navigate = [&] { raise("navigate", Q_ARG(QString, QStringLiteral("memories"))); };
+  auto meta_of_first = [&] { return row(list("memory_rows"), 0)["meta"].toString(); };
+
+  navigate();
+  navigate();
+  EXPECT_EQ(rows_changed.count(), 0);
+  EXPECT_EQ(artifacts_changed.count(), 0);
+  ASSERT_EQ(list("memory_rows").size(), 4);
+  EXPECT_TRUE(meta_of_first().startsWith("en:ui.kind.achievement")) << meta_of_first().toStdString();
+
+  // Rows put there by someone else (the tour's samples) go with the next refresh.
+  harness_->set("memory_rows", QVariantList{QVariantMap{{"item_id", "sample"}}});
+  harness_->set("record_artifacts", QVariantList{});
+  navigate();
+  ASSERT_EQ(list("memory_rows").size(), 4);
+  EXPECT_EQ(row(list("memory_rows"), 0)["item_id"], "m4");
+  EXPECT_EQ(list("record_artifacts").size(), 4);
+
+  // Another filter.
+  raise("filter_memories", Q_ARG(QString, QStringLiteral("evidence")));
+  ASSERT_EQ(list("memory_rows").size(), 2);
+  navigate();
+  EXPECT_EQ(list("memory_rows").size(), 2);
+  raise("filter_memories", Q_ARG(QString, QStringLiteral("all")));
+  EXPECT_EQ(list("memory_rows").size(), 4);
+
+  // Another language: the rows' kind labels follow.
+  raise("change_locale", Q_ARG(QString, QStringLiteral("de")));
+  navigate();
+  EXPECT_TRUE(meta_of_first().startsWith("de:ui.kind.achievement")) << meta_of_first().toStdString();
+
+  // A memory file rewritten behind the program's back.
+  vault::Memory changed = memory("m4", vault::MemoryKind::Achievement, "2026-03-04T10:00:00+00:00",
+                                 json::object());
+  changed.title = "Renamed";
+  ASSERT_TRUE(vault::sealed_write(vault::memory_file_name("m4"),
+                                  vault::memory_to_json(changed).value())
+                  .ok());
+  navigate();
+  EXPECT_EQ(row(list("memory_rows"), 0)["title"], "Renamed");
+  EXPECT_EQ(list("record_artifacts").value(0).toMap()["title"], "Renamed");
+
+  // Locked, a refresh empties the lists; unlocked again, they come back.
+  raise("lock_vault");
+  refresh_shell_full(shell_);
+  EXPECT_TRUE(list("memory_rows").isEmpty());
+  EXPECT_TRUE(list("record_artifacts").isEmpty());
+  raise("submit_passphrase", Q_ARG(QString, QString::fromUtf8(kPassphrase)));
+  navigate();
+  EXPECT_EQ(list("memory_rows").size(), 4);
+  EXPECT_EQ(list("record_artifacts").size(), 4);
+}
+
 TEST_F(RefreshTest, AfterTheVaultIsGoneTheWindowIsAsAtAFirstStart) {
   make_vault();
   start_window();

@@ -409,5 +409,75 @@ TEST(EnvelopeJson, WritesCompactInFieldOrderAndReadsBothForms) {
   }
 }
 
+// The direct reader takes only the plain form; everything else (refusals above all) is the
+// full reader's, so every text reads exactly as the full reader reads it.
+TEST(EnvelopeJson, DirectReaderTakesOnlyThePlainFormAndChangesNoResult) {
+  const std::string golden = R"({"salt":"00ff","nonce":"abcd","ciphertext":"Zm9v"})";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool direct;  // read by the direct pass
+  } cases[] = {
+      {"as written", golden, true},
+      {"white space between every token", " {\n\t\"salt\" : \"00ff\" ,\r\n \"nonce\":\"abcd\", \"ciphertext\" :\"Zm9v\" }\n ", true},
+      {"keys in another order", R"({"ciphertext":"Zm9v","salt":"00ff","nonce":"abcd"})", true},
+      {"empty values", R"({"salt":"","nonce":"","ciphertext":""})", true},
+      // Read by the full reader alone.
+      {"array form", R"(["00ff","abcd","Zm9v"])", false},
+      {"escape in a value", R"({"salt":"00\u0066f","nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"escaped slash", R"({"salt":"00ff","nonce":"abcd","ciphertext":"Zm9v\/"})", false},
+      {"escape in a key", R"({"s\u0061lt":"00ff","nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"another key", R"({"salt":"00ff","nonce":"abcd","ciphertext":"Zm9v","x":1})", false},
+      {"text beyond ASCII", "{\"salt\":\"\xc3\xa9\",\"nonce\":\"abcd\",\"ciphertext\":\"Zm9v\"}", false},
+      {"DEL in a value", "{\"salt\":\"0\x7f\",\"nonce\":\"abcd\",\"ciphertext\":\"Zm9v\"}", false},
+      // Refusals: each gives the full reader's error.
+      {"empty", "", false},
+      {"white space only", " \n", false},
+      {"byte-order mark", "\xef\xbb\xbf" + golden, false},
+      {"text after the object", golden + "x", false},
+      {"second object", golden + golden, false},
+      {"form feed as white space", "\f" + golden, false},
+      {"key given twice", R"({"salt":"00ff","salt":"00ff","ciphertext":"Zm9v"})", false},
+      {"value given twice", R"({"salt":"00ff","nonce":"abcd","nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"missing key", R"({"salt":"00ff","nonce":"abcd"})", false},
+      {"comma after the last", R"({"salt":"00ff","nonce":"abcd","ciphertext":"Zm9v",})", false},
+      {"missing comma", R"({"salt":"00ff" "nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"missing colon", R"({"salt" "00ff","nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"number value", R"({"salt":1,"nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"null value", R"({"salt":null,"nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"object value", R"({"salt":{},"nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"control character in a value", "{\"salt\":\"0\x01\",\"nonce\":\"abcd\",\"ciphertext\":\"Zm9v\"}", false},
+      {"NUL in a value", std::string("{\"salt\":\"0\0\",\"nonce\":\"abcd\",\"ciphertext\":\"Zm9v\"}", 48), false},
+      {"unterminated value", R"({"salt":"00ff,"nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"unterminated object", R"({"salt":"00ff","nonce":"abcd","ciphertext":"Zm9v")", false},
+      {"single quotes", R"({'salt':'00ff','nonce':'abcd','ciphertext':'Zm9v'})", false},
+      {"bad escape", R"({"salt":"\q","nonce":"abcd","ciphertext":"Zm9v"})", false},
+      {"invalid UTF-8", "{\"salt\":\"\xe9\",\"nonce\":\"abcd\",\"ciphertext\":\"Zm9v\"}", false},
+      {"not an object", "\"text\"", false},
+      {"array too short", R"(["00ff","abcd"])", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto direct = detail::read_envelope_direct(c.text);
+    const auto full = detail::read_envelope_full(c.text);
+    const auto read = envelope_from_json(c.text);
+    EXPECT_EQ(direct.has_value(), c.direct);
+    ASSERT_EQ(read.ok(), full.ok());
+    if (!full.ok()) {
+      EXPECT_EQ(read.error(), full.error());
+      EXPECT_FALSE(full.error().empty());
+      continue;
+    }
+    EXPECT_EQ(read->salt, full->salt);
+    EXPECT_EQ(read->nonce, full->nonce);
+    EXPECT_EQ(read->ciphertext, full->ciphertext);
+    if (direct) {
+      EXPECT_EQ(direct->salt, full->salt);
+      EXPECT_EQ(direct->nonce, full->nonce);
+      EXPECT_EQ(direct->ciphertext, full->ciphertext);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kw::vault

@@ -1,6 +1,7 @@
 // Listing memories from the decrypted cache: after any mix of changes (stores, replacements,
-// deletions, files rewritten in place behind the program's back, damaged files) a listing
-// shows exactly what a full read shows; only changed files are opened again; the cache goes
+// deletions, renames, files rewritten in place behind the program's back with the same size and
+// times, files replaced by links, damaged files) a listing shows exactly what a full read
+// shows; only changed files are opened again, and none while nothing changed; the cache goes
 // with the session key.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -82,6 +83,36 @@ class MemoryCacheTest : public StoreFixture {
     if (fs::file_size(file) > bytes.size()) fs::resize_file(file, bytes.size());
   }
 
+  // The envelope of memory `id` (sealed under the test key) made exactly `size` bytes long by
+  // the length of its title; empty when no title gives that size.
+  std::string sealed_of_size(const std::string& id, int version, std::size_t size) {
+    Memory m = make_memory(id, version);
+    m.content = json{{"description", "rewritten"}};
+    for (std::size_t pad = 0; pad < 400; ++pad) {
+      m.title = "R" + std::string(pad, 'x');
+      seal("scratch.enc", memory_to_json(m).value());
+      const std::string bytes = file_bytes(data() / "scratch.enc");
+      if (bytes.size() == size) return bytes;
+      if (bytes.size() > size) break;
+    }
+    return {};
+  }
+
+  // Rewrites a file in place with another memory of the same size; with `same_times` its
+  // times are put back as they were, so that only the change time (and the folder's watch)
+  // can tell.
+  void rewrite_same_size(const fs::path& file, const std::string& id, int version,
+                         bool same_times) {
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0) << file;
+    const std::string bytes = sealed_of_size(id, version, static_cast<std::size_t>(before.st_size));
+    if (bytes.empty()) return;
+    rewrite_in_place(file, bytes);
+    if (!same_times) return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+  }
+
   long long aged_ = 0;
 };
 
@@ -92,6 +123,9 @@ TEST_F(MemoryCacheTest, ListingAfterRandomChangesEqualsAFullRead) {
   auto pick = [&]() -> std::string {
     return ids[std::uniform_int_distribution<std::size_t>(0, ids.size() - 1)(random)];
   };
+  const fs::path outside = data() / "elsewhere";
+  fs::create_directories(outside);
+  std::vector<fs::path> links;
   for (int i = 0; i < 12; ++i) {
     ids.push_back("mem_" + std::to_string(i));
     ASSERT_TRUE(save_memory(make_memory(ids.back(), ++version)).ok());
@@ -99,11 +133,11 @@ TEST_F(MemoryCacheTest, ListingAfterRandomChangesEqualsAFullRead) {
   age_all();
   ASSERT_EQ(list_memories().size(), 12u);
 
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const int changes = std::uniform_int_distribution<int>(1, 3)(random);
     for (int c = 0; c < changes; ++c) {
-      const int what = std::uniform_int_distribution<int>(0, 6)(random);
+      const int what = std::uniform_int_distribution<int>(0, 10)(random);
       const std::string id = pick();
       switch (what) {
         case 0: {  // a new memory
@@ -141,9 +175,40 @@ TEST_F(MemoryCacheTest, ListingAfterRandomChangesEqualsAFullRead) {
           ASSERT_TRUE(sealed_write(memory_file_name(id), memory_to_json(m).value()).ok());
           break;
         }
+        case 7:  // rewritten in place: same size, same times
+          if (fs::is_regular_file(fs::symlink_status(file_of(id)))) {
+            rewrite_same_size(file_of(id), id, ++version, /*same_times=*/true);
+          }
+          break;
+        case 8: {  // another memory's file renamed over this one
+          const std::string from = pick();
+          if (from == id || !fs::exists(fs::symlink_status(file_of(from)))) break;
+          fs::rename(file_of(from), file_of(id));
+          break;
+        }
+        case 9: {  // replaced by a link to a memory file kept outside the folder
+          const fs::path target = outside / (id + "_" + std::to_string(round) + ".enc");
+          Memory m = make_memory(id, ++version);
+          seal("scratch.enc", memory_to_json(m).value());
+          fs::copy_file(data() / "scratch.enc", target, fs::copy_options::overwrite_existing);
+          std::error_code ec;
+          fs::remove(file_of(id), ec);
+          fs::create_symlink(target, file_of(id));
+          links.push_back(target);
+          break;
+        }
+        case 10: {  // a linked file rewritten where it lives, outside the watched folder (its
+                    // times are all that tell)
+          if (links.empty()) break;
+          const fs::path target =
+              links[std::uniform_int_distribution<std::size_t>(0, links.size() - 1)(random)];
+          rewrite_same_size(target, "linked", ++version, /*same_times=*/false);
+          break;
+        }
       }
       // Most changes look old by the time of the next listing; some are fresh.
-      if (fs::exists(file_of(id)) && std::uniform_int_distribution<int>(0, 3)(random) != 0) {
+      if (what != 7 && what != 10 && fs::exists(file_of(id)) &&
+          std::uniform_int_distribution<int>(0, 3)(random) != 0) {
         age(file_of(id));
       }
       if (what == 0 && std::uniform_int_distribution<int>(0, 3)(random) != 0) age(file_of(ids.back()));
@@ -172,17 +237,33 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
   ASSERT_TRUE(delete_memory_file("m5").ok());
   EXPECT_EQ(opened_by_listing(19), 1u);
   EXPECT_EQ(memory_cache_size_for_test(), 19u);
-  // Written just now, its times may not have settled: it is opened again until they have.
-  EXPECT_EQ(opened_by_listing(19), 1u);
+  // Nothing changed since: nothing is opened, however fresh the last file.
+  EXPECT_EQ(opened_by_listing(19), 0u);
   age(file_of("m3"));
   EXPECT_EQ(opened_by_listing(19), 1u);
   EXPECT_EQ(opened_by_listing(19), 0u);
 
-  // A damaged file is opened (and skipped) every time, as a full read does.
+  // A damaged file is opened (and skipped) again only when it changes.
   ASSERT_TRUE(write_file_atomic(file_of("m7"), "damaged").ok());
+  EXPECT_EQ(opened_by_listing(18), 1u);
+  EXPECT_EQ(opened_by_listing(18), 0u);
   age(file_of("m7"));
   EXPECT_EQ(opened_by_listing(18), 1u);
+
+  // (With any other change in the folder it is opened again.)
+  ASSERT_TRUE(delete_memory_file("m7").ok());
+  EXPECT_EQ(opened_by_listing(18), 0u);
+
+  // A file reached through a link is looked at on every listing; it is opened again once its
+  // times have settled only when it changes.
+  ASSERT_TRUE(write_file_atomic(data() / "outside.enc", file_bytes(file_of("m1"))).ok());
+  fs::remove(file_of("m1"));
+  fs::create_symlink(data() / "outside.enc", file_of("m1"));
   EXPECT_EQ(opened_by_listing(18), 1u);
+  EXPECT_EQ(opened_by_listing(18), 1u) << "its times have not settled";
+  age(data() / "outside.enc");
+  EXPECT_EQ(opened_by_listing(18), 1u);
+  EXPECT_EQ(opened_by_listing(18), 0u);
 
   // With another session key the cache is gone and nothing opens.
   std::uint8_t raw[VaultKey::kSize] = {1, 2, 3};

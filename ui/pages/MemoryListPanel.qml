@@ -4,7 +4,8 @@ import QtQuick.Controls
 // The scrolling list of the memories page: one 62-pixel row per record, 2 apart, and an
 // 8-pixel spacer after the last row. Only the rows in sight (and a short margin) exist; they
 // are reused by position as the list scrolls, so a vault of thousands of memories costs what a
-// screenful does.
+// screenful does. The view's model is the number of rows and each row takes its record from
+// the list itself, so the list is never copied into a model of its own.
 ScrollView {
     id: panel
 
@@ -22,7 +23,8 @@ ScrollView {
     // to the top); only a new panel starts at the top.
     onRowsChanged: {
         var y = list.contentY - list.originY
-        list.model = panel.rows
+        // The length itself: the count binding may not have followed the new list yet.
+        list.model = panel.rows ? panel.rows.length : 0
         list.forceLayout()
         list.contentY = list.originY + Math.max(0, Math.min(y, list.contentHeight - list.height))
     }
@@ -30,7 +32,7 @@ ScrollView {
     ListView {
         id: list
         objectName: "memory_list_view"
-        Component.onCompleted: model = panel.rows
+        Component.onCompleted: model = panel.rows ? panel.rows.length : 0
         spacing: 2
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
@@ -43,12 +45,11 @@ ScrollView {
         }
 
         delegate: MemoryListRow {
-            required property var modelData
             required property int index
             objectName: "memory_row_" + index
             width: list.width
             row_index: index
-            record: modelData
+            record: panel.rows[index]
             onClicked: function(id) { panel.row_clicked(id) }
         }
     }

@@ -69,20 +69,30 @@ class ListMemo final : public QObject {
   }
 
   bool holds(const QVariantList& list) const { return valid_ && last_ == list; }
+  bool made_from(const QString& source) const { return valid_ && has_source_ && source_ == source; }
   void remember(const QVariantList& list) {
     last_ = list;
     valid_ = true;
+  }
+  // What the remembered list was made from (set_list_from).
+  void remember_source(const QString& source) {
+    source_ = source;
+    has_source_ = valid_;
   }
 
  public Q_SLOTS:
   void forget() {
     valid_ = false;
     last_.clear();
+    has_source_ = false;
+    source_.clear();
   }
 
  private:
   bool valid_ = false;
   QVariantList last_;
+  bool has_source_ = false;
+  QString source_;
 };
 
 // The memo of a list property, made (and tied to the property's change signal) on first use;
@@ -141,6 +151,21 @@ bool AppShell::set(const char* name, const QVariant& value) const {
   // After the write: the write itself raised the change signal that makes the memo forget.
   if (memo) memo->remember(value.toList());
   return true;
+}
+
+void AppShell::set_list_from(const char* name, const QString& source,
+                             const std::function<QVariantList()>& build) const {
+  QObject* root = root_.data();
+  if (!root) return;
+  const QMetaObject* meta = root->metaObject();
+  const int index = meta->indexOfProperty(name);
+  ListMemo* memo = nullptr;
+  if (index >= 0 && meta->property(index).isWritable()) {
+    memo = list_memo(root, meta->property(index));
+    if (memo && memo->made_from(source)) return;
+  }
+  // set reports a name the window does not declare.
+  if (set(name, build()) && memo) memo->remember_source(source);
 }
 
 QVariant AppShell::get(const char* name) const {

@@ -43,6 +43,13 @@ class AppShell {
   // as long as the window.
   bool on(const char* signal, std::function<void(const QVariantList&)> handler) const;
 
+  // Sets a list property to the list `build` makes, unless the property still holds the list
+  // this call last set with the same `source` (a text naming everything the list is made
+  // from): then nothing is built or compared. Any other write to the property, ours or the
+  // window's own, makes the next call build again.
+  void set_list_from(const char* name, const QString& source,
+                     const std::function<QVariantList()>& build) const;
+
   // One accessor per property the program reads or writes on its own; every other property
   // (the translated texts among them) goes through set/get by name.
   // Text properties.

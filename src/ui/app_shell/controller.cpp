@@ -263,7 +263,8 @@ void refresh_shell_full(const AppShell& shell) {
   // With a vault record the owner's profile is loaded, or made and stored when there is none;
   // without one nothing is created.
   const auto profile = meta.ok() ? vault::load_profile_or_default() : vault::load_profile();
-  const vault::MemoryListing memories = vault::list_shared_memories();
+  const vault::MemoryListingSnapshot listing = vault::list_memory_snapshot();
+  const vault::MemoryListing& memories = *listing.memories;
   const std::map<std::string, std::size_t> counts = vault::count_by_kind(memories);
   const auto activity = vault::load_activity();
   const auto rules = vault::load_share_rules();
@@ -307,9 +308,7 @@ void refresh_shell_full(const AppShell& shell) {
   shell.set_recent_memories(recent_memory_rows(memories));
 
   // 6. Memory list.
-  const std::string filter = shell.get_memories_filter().toStdString();
-  shell.set_memory_rows(memories_rows(memories, filter));
-  shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
+  show_memory_list(shell, listing, shell.get_memories_filter().toStdString());
 
   // 7. and 8. Activity, newest first.
   const std::size_t entries = activity.ok() ? activity->size() : 0;
@@ -330,16 +329,21 @@ void refresh_shell_full(const AppShell& shell) {
   shell.set_record_summary(QString());
   shell.set_record_readiness(QString());
   shell.set_record_signals({});
-  std::vector<ArtifactRow> artifacts;
-  artifacts.reserve(memories.size());
-  std::array<QString, 6> types;
-  for (vault::MemoryKind kind : vault::kMemoryKinds) {
-    types[static_cast<std::size_t>(kind)] = QString::fromUtf8(artifact_type(kind));
-  }
-  for (const vault::SharedMemory& m : memories) {
-    artifacts.push_back(ArtifactRow{q(m->title), types[static_cast<std::size_t>(m->kind)], false});
-  }
-  shell.set_record_artifacts(artifacts);
+  // The artifacts come from the memories alone: a listing of the same generation gives them
+  // again.
+  shell.set_list_from("record_artifacts", QString::number(listing.generation), [&memories] {
+    std::vector<ArtifactRow> artifacts;
+    artifacts.reserve(memories.size());
+    std::array<QString, 6> types;
+    for (vault::MemoryKind kind : vault::kMemoryKinds) {
+      types[static_cast<std::size_t>(kind)] = QString::fromUtf8(artifact_type(kind));
+    }
+    for (const vault::SharedMemory& m : memories) {
+      artifacts.push_back(
+          ArtifactRow{q(m->title), types[static_cast<std::size_t>(m->kind)], false});
+    }
+    return to_variant_list(artifacts);
+  });
   shell.set_record_intents({});
 
   // 12. Trust line.
@@ -359,7 +363,7 @@ void refresh_shell_full(const AppShell& shell) {
 
   // 16. Sharing.
   if (rules.ok()) {
-    apply_sharing(shell, sharing_rows(*rules, memories), sharing_counts(*rules));
+    show_sharing(shell, *rules, listing);
   } else {
     apply_sharing(shell, {}, SharingCounts{0, 0, 0});
   }

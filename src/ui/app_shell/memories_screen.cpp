@@ -124,10 +124,8 @@ void on_store_memory(const AppShell& shell, const Clock& clock) {
 
 void on_filter_memories(const AppShell& shell, const QString& filter) {
   if (!shell.alive()) return;
-  const std::string f = filter.toStdString();
   shell.set("memories_filter", filter);
-  shell.set_memory_rows(memories_rows(f));
-  shell.set("memories_list_title", q(memories_list_title_text(f)));
+  show_memory_list(shell, vault::list_memory_snapshot(), filter.toStdString());
 }
 
 void register_memories_screen(const AppShell& shell, Clock clock) {

@@ -254,12 +254,26 @@ std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memo
   return recent_memory_rows(vault::share_all(memories));
 }
 
+void show_memory_list(const AppShell& shell, const vault::MemoryListingSnapshot& listing,
+                      const std::string& filter) {
+  if (!shell.alive()) return;
+  const vault::MemoryListing& memories = *listing.memories;
+  // The rows' texts come from the memories, the filter and the kind labels of the language.
+  QString source = QString::number(listing.generation);
+  source += QLatin1Char('\n');
+  source += q(filter);
+  for (const std::string& label : kind_labels()) {
+    source += QLatin1Char('\n');
+    source += q(label);
+  }
+  shell.set_list_from("memory_rows", source,
+                      [&] { return to_variant_list(memories_rows(memories, filter)); });
+  shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
+}
+
 void apply_memory_list(const AppShell& shell) {
   if (!shell.alive()) return;
-  const std::string filter = shell.get_memories_filter().toStdString();
-  const vault::MemoryListing memories = vault::list_shared_memories();
-  shell.set_memory_rows(memories_rows(memories, filter));
-  shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
+  show_memory_list(shell, vault::list_memory_snapshot(), shell.get_memories_filter().toStdString());
 }
 
 }  // namespace kw::ui

@@ -50,6 +50,11 @@ std::string memories_list_title_text(std::string_view filter);
 std::vector<MemoryRow> recent_memory_rows(const vault::MemoryListing& memories);
 std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memories);
 
+// Sets memory_rows and memories_list_title for `filter` from one listing. The rows are built
+// only when the window does not already show the rows of this listing, filter and language.
+void show_memory_list(const AppShell& shell, const vault::MemoryListingSnapshot& listing,
+                      const std::string& filter);
+
 // Sets memory_rows and memories_list_title for the window's current filter, from one listing.
 void apply_memory_list(const AppShell& shell);
 

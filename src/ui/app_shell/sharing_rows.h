@@ -26,6 +26,11 @@ SharingCounts sharing_counts(const std::vector<vault::ShareRule>& rules);
 std::vector<SharingRow> sharing_rows();
 SharingCounts sharing_counts();
 
+// Sets sharing_rules and the three counters for `rules`; the rows are built only when the
+// window does not already show the rows of these rules, this listing and this language.
+void show_sharing(const AppShell& shell, const std::vector<vault::ShareRule>& rules,
+                  const vault::MemoryListingSnapshot& listing);
+
 // Sets sharing_rules and the three counters.
 void apply_sharing(const AppShell& shell, const std::vector<SharingRow>& rows,
                    const SharingCounts& counts);
