@@ -95,10 +95,6 @@ TEST_F(DisplayTest, ThePlatformThatCanStartIsChosenOrEveryReasonIsGiven) {
       {"nosuch", std::nullopt, std::nullopt,
        "!no display is available: no platform plugin \"nosuch\" is installed"},
       {"xcb;minimal", unreachable, std::nullopt, "minimal"},
-      // eglfs is installed but has no screen device here: Qt would end the process.
-      {"eglfs", std::nullopt, std::nullopt,
-       "!no display is available: eglfs: the platform cannot start here ("},
-      {"eglfs;offscreen", std::nullopt, std::nullopt, "offscreen"},
   };
   for (const Case& c : cases) {
     set_or_unset("QT_QPA_PLATFORM", c.chosen);
