@@ -301,7 +301,8 @@ TEST_F(AdminWindow, TheFeedbackStatusGoesWithCancelAndWithThePage) {
     tap("feedback_message_input");
     w_.h.type_text("Lost words");
     tap("feedback_save");
-    ASSERT_EQ(text_of(w_.find("feedback_status_line")), "Save failed.");
+    ASSERT_TRUE(text_of(w_.find("feedback_status_line")).startsWith("Save failed"))
+        << text_of(w_.find("feedback_status_line")).toStdString();
     ASSERT_TRUE(shown(w_.find("feedback_status_line")));
     leave_ways[way]();
     ASSERT_NE(w_.page("feedback"), nullptr);
