@@ -366,6 +366,22 @@ TEST_F(TourOverTheVault, ALanguageChangeShowsTheStepAndItsSampleAgainAndTheEndBr
   EXPECT_EQ(card_titles(), (std::vector<QString>{"Item real-1", "Item real-2", "Item real-3"}));
 }
 
+// A sample card's panel left open when the Inbox pill puts the folder's rows on screen closes:
+// nothing of the sample stays beside the real rows.
+TEST_F(TourOverTheVault, ASamplePanelLeftOpenClosesWhenTheFolderRowsComeOnScreen) {
+  tour_to("inbox");
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  w_.click("nav_pill_inbox");
+  ASSERT_EQ(card_titles(), (std::vector<QString>{"Item real-1", "Item real-2", "Item real-3"}));
+  EXPECT_FALSE(panel_shown());
+  EXPECT_EQ(w_.h.get("inbox_selected_index").toInt(), -1);
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "");
+  click_card(1);
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Item real-2");
+}
+
 TEST_F(TourOverTheVault, AfterALanguageChangeOnTheSettingsStepTheActivityStepCountsItsRows) {
   tour_to("settings");
   w_.click("language_de");

@@ -302,6 +302,12 @@ void refresh_shell_full(const AppShell& shell) {
     inbox_rows.reserve(scanned->size());
     for (const vault::InboxItem& item : *scanned) inbox_rows.push_back(inbox_row(item));
   }
+  // A panel opened over the tour's sample rows has nothing behind it once the folder's rows
+  // take their place: it closes with them.
+  if (tour_sample_inbox_shown(shell)) {
+    shell.set_inbox_selected_index(-1);
+    show_inbox_detail(shell, {});
+  }
   shell.set_inbox_items(inbox_rows);
 
   // 5. Recent memories.

@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "platform/paths.h"
 #include "ui/app_shell/controller.h"
+#include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/shell_helpers.h"
 #include "vault/inbox.h"
 #include "vault/session_key.h"
@@ -298,13 +299,8 @@ void show_tour_sample_item(const AppShell& shell, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
   const InboxRow& row = rows[static_cast<std::size_t>(index)];
   // No id: accept and reject have no file to name for a sample row.
-  shell.set_inbox_selected_id(QString());
-  shell.set_inbox_detail_title(row.title);
-  shell.set_inbox_detail_source(row.source_app);
-  shell.set_inbox_detail_kind(row.kind);
-  shell.set_inbox_detail_date(row.published_at);
-  shell.set_inbox_detail_tags(row.tag_text);
-  shell.set_inbox_detail_content(row.summary);
+  show_inbox_detail(shell, {QString(), row.title, row.source_app, row.kind, row.published_at,
+                            row.tag_text, row.summary});
 }
 
 }  // namespace kw::ui

@@ -165,6 +165,16 @@ std::string inbox_detail_text(std::string_view text) {
   return shown;
 }
 
+void show_inbox_detail(const AppShell& shell, const InboxDetail& detail) {
+  shell.set_inbox_selected_id(detail.id);
+  shell.set_inbox_detail_title(detail.title);
+  shell.set_inbox_detail_source(detail.source);
+  shell.set_inbox_detail_kind(detail.kind);
+  shell.set_inbox_detail_date(detail.date);
+  shell.set_inbox_detail_tags(detail.tags);
+  shell.set_inbox_detail_content(detail.content);
+}
+
 void on_select_inbox_item(const AppShell& shell, int index) {
   if (!shell.alive()) return;
   // Scanning also quarantines and reports what does not parse; a failed scan finds nothing.
@@ -183,13 +193,9 @@ void on_select_inbox_item(const AppShell& shell, int index) {
     shell.set_inbox_selected_id(QString());
     return;
   }
-  shell.set_inbox_selected_id(q(item->id));
-  shell.set_inbox_detail_title(q(item->title));
-  shell.set_inbox_detail_source(q(item->source_app));
-  shell.set_inbox_detail_kind(q(item->kind));
-  shell.set_inbox_detail_date(q(date_prefix(item->published_at)));
-  shell.set_inbox_detail_tags(q(join_texts(item->tags, ", ")));
-  shell.set_inbox_detail_content(q(inbox_detail_text(inbox_content_text(item->content))));
+  show_inbox_detail(shell, {q(item->id), q(item->title), q(item->source_app), q(item->kind),
+                           q(date_prefix(item->published_at)), q(join_texts(item->tags, ", ")),
+                           q(inbox_detail_text(inbox_content_text(item->content)))});
 }
 
 void on_accept_inbox_item(const AppShell& shell, const QString& id) {

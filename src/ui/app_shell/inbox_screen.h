@@ -32,6 +32,13 @@ inline constexpr std::size_t kInboxDetailMaxBytes = 16 * 1024;
 // (Unicode scalar values) left out.
 std::string inbox_detail_text(std::string_view text);
 
+// The texts of the item panel, set together so that no text of an earlier item stays beside
+// them. `id` is what accept and reject name (empty where there is no file behind the row).
+struct InboxDetail {
+  QString id, title, source, kind, date, tags, content;
+};
+void show_inbox_detail(const AppShell& shell, const InboxDetail& detail);
+
 // select_inbox_item: scans the inbox folder afresh and shows the item of the card that was
 // clicked (the id of the inbox row at that index, looked up in the scan) in the detail texts and
 // `inbox_selected_id`. When that item is no longer in the folder, or the index is outside the
