@@ -256,8 +256,12 @@ TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
   QSignalSpy raised(server, &platform::WindowRaiseServer::raised);
   const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, own_socket().c_str());
 
-  // Every descriptor the process may open is taken.
+  // Every descriptor the process may open is taken. Only plain calls run until they are free
+  // again: the sanitizer's runtime needs a descriptor of its own to check a virtual call.
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   int highest = 0;
@@ -270,20 +274,18 @@ TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
   std::vector<int> fillers;
   for (int fd; (fd = ::dup(client)) >= 0;) fillers.push_back(fd);
 
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, own_socket().c_str());
   const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   const bool sent = connected && ::write(client, platform::kRaiseRequest,
                                          sizeof platform::kRaiseRequest - 1) > 0;
   QTest::qWait(3 * platform::kRaiseAcceptRetryMs);
-  const bool listening = server->is_listening();
   struct stat st {};
-  const bool socket_file = ::lstat(own_socket().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-  const int raised_early = static_cast<int>(raised.count());
+  const bool socket_file = ::lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode);
 
   for (int fd : fillers) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  // A server that gave up on the failed accept is closed for good: it does not listen again.
+  const bool listening = server->is_listening();
+  const int raised_early = static_cast<int>(raised.count());
   ASSERT_TRUE(connected);
   ASSERT_TRUE(sent);
   EXPECT_FALSE(fillers.empty());
