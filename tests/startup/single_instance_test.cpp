@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -260,8 +262,18 @@ TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
   addr.sun_family = AF_UNIX;
   std::strcpy(addr.sun_path, own_socket().c_str());
 
-  // Every descriptor the process may open is taken. Only plain calls run until they are free
-  // again: the sanitizer's runtime needs a descriptor of its own to check a virtual call.
+  // The sanitizer's runtime needs descriptors of its own to check the object of a call on a type
+  // it has not met before; the types the server calls while none is free are met here first.
+  {
+    QSocketNotifier notifier(client, QSocketNotifier::Read);
+    notifier.setEnabled(false);
+    QTimer timer;
+    timer.start(1000);
+    timer.stop();
+  }
+
+  // Every descriptor the process may open is taken. Only plain calls run here until they are
+  // free again.
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   int highest = 0;
