@@ -82,22 +82,6 @@ Status check_item_id(std::string_view id) {
 
 std::string item_file_name(std::string_view id) { return std::string(id) + ".json"; }
 
-// True for an id of the form the add form mints for the owner's memories,
-// "mem_<milliseconds>_<microseconds>". No sibling can have stored a memory under such an id
-// without the owner, so whatever source the owner typed, the memory is the owner's.
-bool is_owner_minted_id(std::string_view id) {
-  constexpr std::string_view kPrefix = "mem_";
-  if (!id.starts_with(kPrefix)) return false;
-  id.remove_prefix(kPrefix.size());
-  const std::size_t sep = id.find('_');
-  if (sep == std::string_view::npos) return false;
-  const auto all_digits = [](std::string_view part) {
-    return !part.empty() &&
-           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return all_digits(id.substr(0, sep)) && all_digits(id.substr(sep + 1));
-}
-
 // An item may update a memory it brought in before, but never one that came from elsewhere
 // (another application, or one the owner wrote).
 Status check_replacement(const InboxItem& item) {
@@ -116,7 +100,7 @@ Status check_replacement(const InboxItem& item) {
   }
   // The owner's own memories are never replaced, whatever source an item claims: those the add
   // form stored (by their id, whatever source was typed) and those marked "manual".
-  if (existing->source == kOwnerSource || is_owner_minted_id(existing->id)) {
+  if (existing->source == kOwnerSource || is_owner_memory_id(existing->id)) {
     return err("Memory " + quote_json(item.id) + " was written by the owner; not replaced");
   }
   return {};

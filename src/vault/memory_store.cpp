@@ -44,7 +44,7 @@ Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::s
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   const std::string name = memory_file_name(id);
   auto env = envelope_from_bytes(
-      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, std::string(id) + ".enc")
+      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, fs::path(name).filename().string())
                         : kw::read_file(data_folder() / name));
   if (!env.ok()) return err(env.error());
   auto plain = opener.open(key, *env);
@@ -122,6 +122,27 @@ Status check_memory_id(std::string_view id) {
   std::string shown = json(std::string(id)).dump(-1, ' ', false,
                                                  nlohmann::detail::error_handler_t::replace);
   return err("Invalid memory id " + shown + ": not a plain file name");
+}
+
+namespace {
+constexpr std::string_view kOwnerIdPrefix = "mem_";
+}  // namespace
+
+std::string owner_memory_id(long long unix_millis, long long micros_of_second) {
+  return std::string(kOwnerIdPrefix) + std::to_string(unix_millis) + "_" +
+         std::to_string(micros_of_second);
+}
+
+bool is_owner_memory_id(std::string_view id) {
+  if (!id.starts_with(kOwnerIdPrefix)) return false;
+  id.remove_prefix(kOwnerIdPrefix.size());
+  const std::size_t sep = id.find('_');
+  if (sep == std::string_view::npos) return false;
+  const auto all_digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return all_digits(id.substr(0, sep)) && all_digits(id.substr(sep + 1));
 }
 
 std::string memory_file_name(std::string_view id) {

@@ -53,6 +53,13 @@ ordered_json memory_to_document(const Memory& memory);
 // reader's message, without a prefix.
 Result<Memory> memory_from_json(std::string_view text);
 
+// The id the add form gives a memory the owner writes:
+// "mem_<unix milliseconds>_<microsecond of the second>".
+std::string owner_memory_id(long long unix_millis, long long micros_of_second);
+// True for an id of that form. No sibling can have stored a memory under such an id without the
+// owner, so whatever source the owner typed, such a memory is the owner's.
+bool is_owner_memory_id(std::string_view id);
+
 // Refuses an id that is not one plain file name (empty, dots only, a slash, backslash, colon,
 // NUL or control character), with an error naming it.
 Status check_memory_id(std::string_view id);

@@ -61,7 +61,7 @@ std::string new_memory_id(TimePoint t) {
   const long long nanos = t.time_since_epoch().count();
   long long micros_of_second = (nanos / 1000) % 1'000'000;
   if (micros_of_second < 0) micros_of_second += 1'000'000;
-  return "mem_" + std::to_string(unix_millis(t)) + "_" + std::to_string(micros_of_second);
+  return vault::owner_memory_id(unix_millis(t), micros_of_second);
 }
 
 vault::MemoryKind form_kind(std::string_view text) {
