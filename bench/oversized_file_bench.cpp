@@ -3,8 +3,8 @@
 // process (bench/interleaved.h):
 // - BM_UnlockListing/N: the first listing after unlocking (nothing kept from before);
 // - BM_StoreAndList/N: storing one memory and the listing of the refresh that follows;
-// - BM_PeakRss/N with BM_Floor_PeakRss/N: the peak resident memory of the process over that
-//   first listing (the peak is reset before it), in MiB.
+// - BM_PeakRssWithHuge/N beside BM_PeakRssPlain/N: the peak resident memory of the process
+//   over that first listing (the peak is reset to what is resident before it), in MiB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -121,30 +121,29 @@ void peak_rss_of_listing(benchmark::State& state, bool huge) {
   const int count = static_cast<int>(state.range(0));
   const TwoVaults& v = two_vaults(count);
   long long peak = 0;
-  long long growth = 0;
   for (auto _ : state) {
     unlock_at(huge ? v.with_huge : v.plain);
     reset_peak_rss();
-    const long long before = peak_rss_kib();
     const auto start = std::chrono::steady_clock::now();
     if (listed() != static_cast<std::size_t>(count)) state.SkipWithError("lost memories");
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     peak = std::max(peak, peak_rss_kib());
-    growth = std::max(growth, peak_rss_kib() - before);
     drop_memory_cache();
   }
   state.counters["peak_rss_mib"] = static_cast<double>(peak) / 1024.0;
-  state.counters["growth_mib"] = static_cast<double>(growth) / 1024.0;
 }
 
-void BM_PeakRss(benchmark::State& state) { peak_rss_of_listing(state, true); }
-void BM_Floor_PeakRss(benchmark::State& state) { peak_rss_of_listing(state, false); }
+void BM_PeakRssWithHuge(benchmark::State& state) {
+  peak_rss_of_listing(state, true);
+  state.SetLabel("vs BM_PeakRssPlain/" + std::to_string(state.range(0)));
+}
+void BM_PeakRssPlain(benchmark::State& state) { peak_rss_of_listing(state, false); }
 
 BENCHMARK(BM_UnlockListing)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StoreAndList)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Floor_PeakRss)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PeakRss)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PeakRssPlain)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PeakRssWithHuge)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
