@@ -16,8 +16,8 @@
 namespace kw::vault {
 namespace {
 
-constexpr std::size_t kNonceSize = 12;
-constexpr std::size_t kTagSize = 16;
+constexpr std::size_t kNonceSize = kEnvelopeNonceBytes;
+constexpr std::size_t kTagSize = kEnvelopeTagBytes;
 // The GCM bound on one message.
 constexpr std::uint64_t kMaxPlaintext = std::uint64_t{1} << 36;
 // EVP takes int lengths; large buffers go through in slices of this size.
@@ -300,7 +300,10 @@ Result<VaultKey> derive_key(std::string_view passphrase, const Bytes& salt) {
   // The salt goes through its password-hash text form (unpadded base64, 4 to 64 characters)
   // and back; for the vault's 16-byte salt that gives the same bytes.
   if (salt.size() < 3) return err("Salt encoding error: salt too short (at least 3 bytes)");
-  if (salt.size() > 48) return err("Salt encoding error: salt too long (at most 48 bytes)");
+  if (salt.size() > kMaxSaltBytes) {
+    return err("Salt encoding error: salt too long (at most " + std::to_string(kMaxSaltBytes) +
+               " bytes)");
+  }
   std::string salt_text = base64_encode(salt.data(), salt.size());
   while (!salt_text.empty() && salt_text.back() == '=') salt_text.pop_back();
   std::string padded = salt_text;

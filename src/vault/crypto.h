@@ -36,6 +36,22 @@ class VaultKey {
   std::array<std::uint8_t, kSize> bytes_;
 };
 
+// The sizes the envelope is made of: the nonce and the tag GCM adds to the ciphertext, and the
+// longest salt a vault key can be derived from.
+inline constexpr std::size_t kEnvelopeNonceBytes = 12;
+inline constexpr std::size_t kEnvelopeTagBytes = 16;
+inline constexpr std::size_t kMaxSaltBytes = 48;
+
+// The size of the compact envelope JSON (envelope_to_json) that seals `plaintext_bytes` bytes
+// under a salt of at most kMaxSaltBytes: the three keys with their quotes and separators, the
+// salt and the nonce in hex, and the ciphertext with its tag in padded base64 (4 characters for
+// every 3 bytes begun). No envelope the program writes for such a plaintext is larger.
+constexpr std::uint64_t max_envelope_json_bytes(std::uint64_t plaintext_bytes) {
+  constexpr std::uint64_t keys = sizeof(R"({"salt":"","nonce":"","ciphertext":""})") - 1;
+  return keys + 2 * kMaxSaltBytes + 2 * kEnvelopeNonceBytes +
+         4 * ((plaintext_bytes + kEnvelopeTagBytes + 2) / 3);
+}
+
 // The stored form of every encrypted file.
 struct Envelope {
   std::string salt;        // lower-case hex of the salt

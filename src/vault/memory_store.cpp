@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/inbox.h"
 #include "vault/memory_cache.h"
 #include "vault/memory_reader.h"
 #include "vault/session_key.h"
@@ -21,6 +22,9 @@ namespace kw::vault {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An accepted item's memory must fit with room to spare (see kMaxMemoryJsonBytes).
+static_assert(kMaxMemoryJsonBytes >= 2 * kMaxInboxItemBytes);
 
 constexpr std::array<std::string_view, 6> kKindNames = {
     "achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"};
@@ -43,9 +47,11 @@ Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::s
                              int dir_fd = -1) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   const std::string name = memory_file_name(id);
+  // A file larger than any memory the store writes is refused before a byte of it is read.
   auto env = envelope_from_bytes(
-      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, fs::path(name).filename().string())
-                        : kw::read_file(data_folder() / name));
+      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, fs::path(name).filename().string(),
+                                           kMaxMemoryFileBytes)
+                        : kw::read_file(data_folder() / name, kMaxMemoryFileBytes));
   if (!env.ok()) return err(env.error());
   auto plain = opener.open(key, *env);
   if (!plain.ok()) return err(plain.error());
@@ -167,6 +173,10 @@ Status save_memory(const Memory& memory) {
   if (auto key = session_key(); !key.ok()) return err(key.error());
   auto text = memory_to_json(memory);
   if (!text.ok()) return err("Serialize error: " + text.error());
+  if (text->size() > kMaxMemoryJsonBytes) {
+    return err("Memory too large: " + std::to_string(text->size()) + " bytes, at most " +
+               std::to_string(kMaxMemoryJsonBytes));
+  }
   if (Status s = sealed_write(memory_file_name(memory.id), *text); !s.ok()) return s;
   (void)append_activity(ActivityAction::MemoryStored, "Stored: " + memory.title);
   return {};

@@ -21,6 +21,16 @@ namespace kw::vault {
 inline constexpr char kMemoryLogTarget[] = "keepwell::vault::memory";
 inline constexpr char kMemoriesFolder[] = "memories";
 
+// The largest memory, as the compact JSON the store seals. Every listing reads every memory
+// file whole, so a memory has a bound, and every writer keeps to it: an accepted inbox item
+// (an item file holds at most 8 MiB, kMaxInboxItemBytes; its memory is that JSON written
+// compactly, with a few more keys and the update time) fits twice over, and so does anything
+// the owner types into a form.
+inline constexpr std::uint64_t kMaxMemoryJsonBytes = std::uint64_t{16} << 20;
+// The largest memory file: the envelope that seals the largest memory. A file above it was not
+// written by the store; it is skipped as damaged without being read.
+inline constexpr std::uint64_t kMaxMemoryFileBytes = max_envelope_json_bytes(kMaxMemoryJsonBytes);
+
 enum class MemoryKind { Achievement = 0, Evidence, Reflection, Aspiration, Snapshot, Connection };
 
 // Every kind, in the order in which the program lists kinds.
@@ -69,6 +79,7 @@ std::string memory_file_name(std::string_view id);
 std::string memory_id_of_file(std::string_view file_name);
 
 // Creates or replaces the memory's file, then records "Stored: {title}" in the activity log.
+// A memory whose JSON is larger than kMaxMemoryJsonBytes is refused and nothing is written.
 Status save_memory(const Memory& memory);
 Result<Memory> load_memory(std::string_view id);
 // Every memory that can be loaded, newest updated_at first (byte-wise, stable); files that do

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "common/files.h"
 #include "i18n/i18n.h"
 #include "support/qml_harness.h"
+#include "support/small_file_system.h"
+#include "support/test_env.h"
 #include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/data_files.h"
@@ -56,6 +60,14 @@ vault::Memory stored(std::string id, vault::MemoryKind kind, std::string title,
   return m;
 }
 
+// The shipped translation table in the test's working folder, loaded afresh.
+void use_shipped_texts() {
+  fs::create_directories(kw::test::work_dir() / "data");
+  fs::copy_file(kw::test::source_dir() / "data" / "keepwell_i18n.json",
+                kw::test::work_dir() / "data" / "keepwell_i18n.json");
+  i18n::reset_i18n_table_for_test();
+}
+
 std::size_t memory_file_count() {
   std::size_t n = 0;
   std::error_code ec;
@@ -78,6 +90,7 @@ class MemoriesScreen : public ::testing::Test {
   void TearDown() override {
     set_refresh_hook(std::move(previous_hook_));
     vault::reset_session_key_for_test();
+    i18n::reset_i18n_table_for_test();
   }
 
   void fill_form(const char* title, const char* description, const char* tags,
@@ -204,6 +217,61 @@ TEST_F(MemoriesScreen, BlankTitleOrLockedVaultStoresNothingAndKeepsTheForm) {
   EXPECT_EQ(refreshes_, 0);
 }
 
+TEST_F(MemoriesScreen, ADescriptionPastTheLargestMemoryIsRefusedWithItsCause) {
+  use_shipped_texts();
+  std::string description(vault::kMaxMemoryJsonBytes, 'x');
+  fill_form("Pasted", description.c_str(), "a", "src", "reflection");
+  on_store_memory(shell_, readings({at(1000)}));
+
+  // The memory the form makes, by the size of its JSON.
+  vault::Memory pasted;
+  pasted.id = new_memory_id(at(1000));
+  pasted.kind = vault::MemoryKind::Reflection;
+  pasted.title = "Pasted";
+  pasted.content = json::object({{"description", description}});
+  pasted.created_at = pasted.updated_at = rfc3339_utc(at(1000));
+  pasted.tags = {"a"};
+  pasted.source = "src";
+  const std::string json_size = std::to_string(vault::memory_to_json(pasted).value().size());
+  EXPECT_EQ(status(), "Storing failed: Memory too large: " + json_size + " bytes, at most " +
+                          std::to_string(vault::kMaxMemoryJsonBytes));
+  EXPECT_TRUE(shell_.get_bool("new_memory_error"));
+  EXPECT_EQ(form(), (std::vector<std::string>{"Pasted", description, "a", "src", "reflection"}));
+  EXPECT_EQ(memory_file_count(), 0u);
+  EXPECT_EQ(refreshes_, 0);
+}
+
+TEST_F(MemoriesScreen, AStoreThatRunsOutOfRoomSaysSoAndKeepsTheForm) {
+  const fs::path small = kw::test::temp_root() / "small";
+  kw::test::SmallFileSystem tmpfs(small);
+  if (tmpfs.error()) {
+    GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(tmpfs.error())
+                 << "); mounting needs root";
+  }
+  use_shipped_texts();
+  ::setenv("USERPROFILE", small.c_str(), 1);
+  kw::test::create_unlocked_vault();
+  ASSERT_EQ(vault::data_folder(), small / ".keepwell");
+
+  // More than the whole file system holds (1 MiB), far less than the largest memory.
+  const std::string description(2 << 20, 'x');
+  fill_form("Too much", description.c_str(), "", "", "achievement");
+  on_store_memory(shell_, readings({at(1000)}));
+
+  EXPECT_EQ(status(), "Storing failed: Write error: " + os_error_text(ENOSPC));
+  EXPECT_EQ(os_error_text(ENOSPC).rfind("No space left on device", 0), 0u);
+  EXPECT_TRUE(shell_.get_bool("new_memory_error"));
+  EXPECT_EQ(form()[0], "Too much");
+  EXPECT_EQ(memory_file_count(), 0u) << "nothing left behind, not even a temporary file";
+  EXPECT_EQ(refreshes_, 0);
+
+  // With room again the same form is stored.
+  ASSERT_TRUE(tmpfs.limit("size=8m"));
+  on_store_memory(shell_, readings({at(2000)}));
+  EXPECT_EQ(status(), i18n::tr("ui.memories.store_success"));
+  EXPECT_EQ(memory_file_count(), 1u);
+}
+
 TEST_F(MemoriesScreen, NeverReplacesAStoredMemory) {
   const TimePoint first = at(500'000);
   fill_form("first", "", "", "", "achievement");
@@ -227,11 +295,11 @@ TEST_F(MemoriesScreen, NeverReplacesAStoredMemory) {
   const TimePoint junk_time = at(900'000'000);
   const fs::path junk = vault::data_folder() / vault::memory_file_name(new_memory_id(junk_time));
   ASSERT_TRUE(write_file_atomic(junk, "not an envelope").ok());
-  // A clock stuck on taken ids gives up with the failure status and keeps the form.
+  // A clock stuck on taken ids gives up, says so and keeps the form.
   fill_form("third", "", "", "", "evidence");
   refreshes_ = 0;
   on_store_memory(shell_, readings({junk_time}));
-  EXPECT_EQ(status(), i18n::tr("ui.memories.store_failed"));
+  EXPECT_EQ(status(), i18n::format_tr("ui.memories.store_error", {{"cause", "No free memory id"}}));
   EXPECT_TRUE(shell_.get_bool("new_memory_error"));
   EXPECT_EQ(form()[0], "third");
   EXPECT_EQ(read_file(junk, 1000).value(), "not an envelope");

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 
 #include "common/files.h"
 #include "identity/identity_support.h"
+#include "support/small_file_system.h"
 #include "support/test_env.h"
 #include "vault/identity.h"
 #include "vault/memory_store.h"
@@ -36,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::entries_of;
+using test::SmallFileSystem;
 
 constexpr char kPass[] = "correct horse battery";
 
@@ -183,29 +184,6 @@ TEST_F(Interruption, ADestroyKilledAtAnyMomentLeavesTheVaultWholeOrGone) {
     reset_session_key_for_test();
   }
 }
-
-// A small file system of its own, unmounted when the test ends.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(fs::path at) : at_(std::move(at)) {
-    fs::create_directories(at_);
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, "mode=0700,size=1m") != 0) error_ = errno;
-  }
-  ~SmallFileSystem() {
-    if (!error_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  int error() const { return error_; }
-  // Sets how much the file system may hold ("size=...", "nr_inodes=...").
-  bool limit(const std::string& options) {
-    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
-  }
-
- private:
-  fs::path at_;
-  int error_ = 0;
-};
 
 TEST_F(Interruption, ACreationThatRunsOutOfRoomLeavesNothingAndWorksOnceThereIsRoom) {
   const fs::path small = test::temp_root() / "small";

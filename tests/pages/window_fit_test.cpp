@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <QQuickItem>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -149,6 +150,12 @@ TEST_P(WindowInEachLanguage, EveryScreenFits) {
   w_.click("store_button");
   ASSERT_TRUE(w_.h.get("new_memory_error").toBool());
   check("memories_store_failed");
+  // A store that failed for another cause names it, as on a full disk.
+  w_.h.set("new_memory_status",
+           QString::fromStdString(i18n::format_tr(
+               "ui.memories.store_error",
+               {{"cause", "Write error: " + os_error_text(ENOSPC)}})));
+  check("memories_store_error");
   // Every kind caption of the add form is whole (the chips elide only as a last resort).
   for (const char* kind : {"achievement", "evidence", "reflection", "aspiration", "snapshot", "connection"}) {
     QQuickItem* chip = w_.find(QStringLiteral("kind_chip_") + kind);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,89 @@ TEST_F(MemoryStoreTest, ContentThatGivesAKeyTwiceKeepsTheLastValueAndTheRecordSt
   auto twice = load_memory("obj");
   ASSERT_FALSE(twice.ok());
   EXPECT_NE(twice.error().find("duplicate field `title`"), std::string::npos) << twice.error();
+}
+
+TEST_F(MemoryStoreTest, TheLargestMemoryIsStoredAndReadBackAndOneByteMoreIsRefused) {
+  // The bound on the file is exactly the envelope of the largest memory under the longest salt.
+  const std::string largest(kMaxMemoryJsonBytes, 'x');
+  const Bytes long_salt(kMaxSaltBytes, 7);
+  auto sealed = encrypt_envelope(key_, largest, long_salt);
+  ASSERT_TRUE(sealed.ok()) << sealed.error();
+  EXPECT_EQ(envelope_to_json(*sealed).size(), kMaxMemoryFileBytes);
+
+  Memory m = make_memory("big", MemoryKind::Reflection, "2024-06-01");
+  m.content = json{{"description", ""}};
+  const std::size_t frame = memory_to_json(m).value().size();
+  // Exactly the largest memory (the refusal below names one byte more).
+  m.content["description"] = std::string(kMaxMemoryJsonBytes - frame, 'd');
+  Status saved = save_memory(m);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  const fs::path file = data() / "memories" / "big.enc";
+  EXPECT_LE(fs::file_size(file), kMaxMemoryFileBytes);
+  auto back = load_memory("big");
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->content, m.content);
+  records_.clear();
+  EXPECT_EQ(ids_of(list_memories()), std::vector<std::string>{"big"});
+  EXPECT_TRUE(records_at(log::Level::Warn).empty());
+
+  // One byte more is refused before anything is written: the stored memory stays as it was,
+  // and no new file or activity entry appears.
+  const std::string before = file_bytes(file);
+  const std::size_t entries = load_activity().value().size();
+  m.content["description"] = m.content["description"].get<std::string>() + "d";
+  for (const char* id : {"big", "bigger"}) {
+    m.id = id;
+    const std::size_t size = kMaxMemoryJsonBytes + 1 + m.id.size() - std::string("big").size();
+    saved = save_memory(m);
+    ASSERT_FALSE(saved.ok()) << id;
+    EXPECT_EQ(saved.error(), "Memory too large: " + std::to_string(size) + " bytes, at most " +
+                                 std::to_string(kMaxMemoryJsonBytes));
+  }
+  EXPECT_EQ(file_bytes(file), before);
+  EXPECT_FALSE(fs::exists(data() / "memories" / "bigger.enc"));
+  EXPECT_EQ(list_memory_files().size(), 1u);
+  EXPECT_EQ(load_activity().value().size(), entries);
+}
+
+TEST_F(MemoryStoreTest, AFileLargerThanAnyMemoryIsSkippedUnreadAndStoringGoesOn) {
+  ASSERT_TRUE(save_memory(make_memory("a", MemoryKind::Evidence, "2024-06-02")).ok());
+  ASSERT_TRUE(save_memory(make_memory("b", MemoryKind::Snapshot, "2024-06-01")).ok());
+  // Sparse files: just past the bound, and several gigabytes that reading whole would need as
+  // much memory for.
+  for (const std::uintmax_t size : {std::uintmax_t{kMaxMemoryFileBytes} + 1,
+                                    std::uintmax_t{3} << 30}) {
+    SCOPED_TRACE(size);
+    const fs::path huge = data() / "memories" / "huge.enc";
+    {
+      std::ofstream(huge).put('{');
+    }
+    fs::resize_file(huge, size);
+    const std::string too_large = "Cannot read memories/huge.enc: File too large (" +
+                                  std::to_string(size) + " bytes, at most " +
+                                  std::to_string(kMaxMemoryFileBytes) + ")";
+
+    // As after unlocking: the others are listed, the big one named once.
+    lock();
+    unlock();
+    records_.clear();
+    EXPECT_EQ(ids_of(list_memories()), (std::vector<std::string>{"a", "b"}));
+    auto warns = records_at(log::Level::Warn);
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_EQ(warns[0].message, "Skip corrupt memory huge.enc: " + too_large);
+    auto loaded = load_memory("huge");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), too_large);
+
+    // Storing still works, and the next listing skips the file the same way.
+    ASSERT_TRUE(save_memory(make_memory("c", MemoryKind::Evidence, "2024-06-03")).ok());
+    records_.clear();
+    EXPECT_EQ(ids_of(list_memories()), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(records_at(log::Level::Warn).size(), 1u);
+    EXPECT_EQ(fs::file_size(huge), size) << "the file stays as it was";
+    fs::remove(huge);
+    fs::remove(data() / "memories" / "c.enc");
+  }
 }
 
 TEST_F(MemoryStoreTest, MissingFileNamesItInTheError) {

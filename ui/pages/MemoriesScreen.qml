@@ -344,8 +344,12 @@ Item {
                                 id: statusLine
                                 objectName: "status_line"
                                 visible: page.status_text !== ""
-                                x: storeButton.x - 12 - implicitWidth
+                                // A failure names its cause, whose length is not ours to choose:
+                                // past the room left of the button it elides.
+                                width: Math.min(implicitWidth, storeButton.x - 12)
+                                x: storeButton.x - 12 - width
                                 height: 44
+                                elide: Text.ElideRight
                                 verticalAlignment: Text.AlignVCenter
                                 text: page.status_text
                                 font.pixelSize: 11

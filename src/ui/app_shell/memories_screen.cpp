@@ -11,6 +11,7 @@
 #include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/data_files.h"
+#include "vault/session_key.h"
 
 namespace kw::ui {
 namespace {
@@ -50,8 +51,15 @@ std::vector<std::string> form_tags(std::string_view text) {
   return tags;
 }
 
+// A blank title or a locked vault: the form's own hint.
 void report_failure(const AppShell& shell) {
   shell.set("new_memory_status", q(i18n::tr("ui.memories.store_failed")));
+  shell.set("new_memory_error", true);
+}
+
+// Any other cause is named (a full disk, a memory too large to store, ...).
+void report_store_error(const AppShell& shell, const std::string& cause) {
+  shell.set("new_memory_status", q(i18n::format_tr("ui.memories.store_error", {{"cause", cause}})));
   shell.set("new_memory_error", true);
 }
 
@@ -100,7 +108,7 @@ void on_store_memory(const AppShell& shell, const Clock& clock) {
   }
   if (!free_id) {
     log::warn(kLogTarget, "No free memory id; nothing stored", {{"last_id", memory.id}});
-    report_failure(shell);
+    report_store_error(shell, "No free memory id");
     return;
   }
 
@@ -108,7 +116,11 @@ void on_store_memory(const AppShell& shell, const Clock& clock) {
   if (!shell.alive()) return;
   if (!saved.ok()) {
     log::warn(kLogTarget, "Storing a new memory failed", {{"error", saved.error()}});
-    report_failure(shell);
+    if (vault::is_unlocked()) {
+      report_store_error(shell, saved.error());
+    } else {
+      report_failure(shell);
+    }
     return;
   }
 
