@@ -4,12 +4,10 @@
 // tags (under the inbox's size limit); each benchmark runs it interleaved with an ordinary item
 // and reports the ratio huge/ordinary.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench_qt_main.h"
@@ -18,6 +16,7 @@
 #include "common/files.h"
 #include "interleaved.h"
 #include "ui/app_shell/refresh.h"
+#include "vault/activity_log.h"
 #include "vault/inbox.h"
 #include "vault/memory_store.h"
 
@@ -40,43 +39,31 @@ Item ordinary_item() {
   return {"Finished the course with distinction", "Tidemark", kw::json::array({"work", "growth"})};
 }
 
-struct Bench {
-  fs::path root;
-  std::unique_ptr<kw::bench::ProgramWindow> program;
-  Item huge = huge_item();
-  Item ordinary = ordinary_item();
-};
+// The two items, made once.
+const Item& huge() {
+  static const Item item = huge_item();
+  return item;
+}
+const Item& ordinary() {
+  static const Item item = ordinary_item();
+  return item;
+}
 
 // The largest frame (the huge texts laid out whole) may take far longer than the usual wait.
 void draw(QQuickWindow* window) { kw::bench::settle_and_draw(window, 120000); }
 
-// An empty unlocked vault and the window; made once.
-Bench& bench() {
-  static Bench* b = [] {
-    auto* made = new Bench;
-    kw::vault::VaultKey key;
-    made->root = kw::bench::make_bench_vault("kwbench-sibling", 0, &key);
-    ::setenv("LOCALAPPDATA", (made->root / "local").c_str(), 1);
-    if (!kw::vault::ensure_inbox_dir().ok()) std::abort();
-    made->program = kw::bench::open_program_window("home");
-    qAddPostRoutine([] {
-      std::error_code ec;
-      fs::remove_all(b->root, ec);
-      delete b;
-    });
-    return made;
-  }();
-  return *b;
+kw::bench::ProgramWindow& program() {
+  return kw::bench::program_over_empty_vault("kwbench-sibling", "home");
 }
 
 QQuickItem* item_named(const QString& name) {
-  QQuickItem* found = kw::bench::find_item(bench().program->window->contentItem(), name);
+  QQuickItem* found = kw::bench::find_item(program().window->contentItem(), name);
   if (found == nullptr) std::abort();
   return found;
 }
 
 void click_and_draw(const QString& name) {
-  QQuickWindow* window = bench().program->window;
+  QQuickWindow* window = program().window;
   kw::bench::click(window, item_named(name));
   draw(window);
 }
@@ -86,7 +73,7 @@ void go_to(const char* page) { click_and_draw(QStringLiteral("nav_pill_%1").arg(
 // The inbox holds exactly this item, and the vault exactly the memory accepting it made; the
 // window's lists show them.
 void hold(const Item& item) {
-  Bench& b = bench();
+  kw::bench::ProgramWindow& p = program();
   const fs::path dir = kw::vault::inbox_dir();
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) fs::remove(e.path(), ec);
@@ -105,15 +92,16 @@ void hold(const Item& item) {
   m.updated_at = "2026-03-02T10:00:00+00:00";
   for (const auto& tag : item.tags) m.tags.push_back(tag.get<std::string>());
   if (!kw::vault::save_memory(m).ok()) std::abort();
-  b.program->shell.set_inbox_selected_index(-1);
-  kw::ui::refresh_shell(b.program->shell);
-  draw(b.program->window);
+  // Storing records the title in the activity log; the log is kept from growing round by round.
+  if (!kw::vault::clear_activity_log().ok()) std::abort();
+  p.shell.set_inbox_selected_index(-1);
+  kw::ui::refresh_shell(p.shell);
+  draw(p.window);
 }
 
 // Each side holds its item, goes to `from`, and is timed from the click on `target` to the
 // drawn frame.
 void run_sides(benchmark::State& state, const char* from, const QString& target) {
-  Bench& b = bench();
   auto side = [&](const char* name, const Item& item) {
     return kw::bench::Side{name, [target] { click_and_draw(target); },
                            [from, &item] {
@@ -121,7 +109,7 @@ void run_sides(benchmark::State& state, const char* from, const QString& target)
                              go_to(from);
                            }};
   };
-  kw::bench::run_interleaved(state, {side("huge", b.huge), side("ordinary", b.ordinary)}, {{0, 1}});
+  kw::bench::run_interleaved(state, {side("huge", huge()), side("ordinary", ordinary())}, {{0, 1}});
 }
 
 void BM_HugeItemInboxPage(benchmark::State& state) {
@@ -140,10 +128,10 @@ void BM_HugeItemMemories(benchmark::State& state) {
   run_sides(state, "home", QStringLiteral("nav_pill_memories"));
 }
 
-BENCHMARK(BM_HugeItemInboxPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_HugeItemCard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_HugeItemHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_HugeItemMemories)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_HugeItemInboxPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HugeItemCard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HugeItemHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HugeItemMemories)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
