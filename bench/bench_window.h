@@ -10,10 +10,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "app/runtime_controller.h"
+#include "bench_vault.h"
 #include "app/shell_context.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/controller.h"
@@ -59,6 +63,31 @@ inline std::unique_ptr<ProgramWindow> open_program_window(const char* page) {
   made->window->show();
   settle_and_draw(made->window);
   return made;
+}
+
+// The program's window over an empty unlocked vault in a temporary folder (named after
+// `prefix`), with the inbox folder inside that folder, shown on `page`. Made once per process;
+// the folder goes when the application ends.
+inline ProgramWindow& program_over_empty_vault(const char* prefix, const char* page) {
+  struct Made {
+    std::filesystem::path root;
+    std::unique_ptr<ProgramWindow> program;
+  };
+  static Made* made = [prefix, page] {
+    auto* m = new Made;
+    kw::vault::VaultKey key;
+    m->root = make_bench_vault(prefix, 0, &key);
+    ::setenv("LOCALAPPDATA", (m->root / "local").c_str(), 1);
+    if (!kw::vault::ensure_inbox_dir().ok()) std::abort();
+    m->program = open_program_window(page);
+    qAddPostRoutine([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made->root, ec);
+      delete made;
+    });
+    return m;
+  }();
+  return *made->program;
 }
 
 // An item of the window by objectName, through the visual tree (rows and pills made by

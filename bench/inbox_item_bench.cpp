@@ -3,13 +3,11 @@
 // handler's scan of the folder and the panel's layout included. The item's content is one
 // unbroken line of N MiB (0: a short sentence), as a sibling application may send it.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench_qt_main.h"
@@ -23,35 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Bench {
-  fs::path root;
-  std::unique_ptr<kw::bench::ProgramWindow> program;
-};
-
 // Drawing a frame with the whole 7 MiB laid out could take far longer than the usual wait.
 void draw(QQuickWindow* window) { kw::bench::settle_and_draw(window, 60000); }
 
 using kw::bench::click;
 using kw::bench::find_item;
-
-// An empty unlocked vault and the window on the inbox page; made once.
-Bench& bench() {
-  static Bench* b = [] {
-    auto* made = new Bench;
-    kw::vault::VaultKey key;
-    made->root = kw::bench::make_bench_vault("kwbench-inbox", 0, &key);
-    ::setenv("LOCALAPPDATA", (made->root / "local").c_str(), 1);
-    if (!kw::vault::ensure_inbox_dir().ok()) std::abort();
-    made->program = kw::bench::open_program_window("inbox");
-    qAddPostRoutine([] {
-      std::error_code ec;
-      fs::remove_all(b->root, ec);
-      delete b;
-    });
-    return made;
-  }();
-  return *b;
-}
 
 // The inbox holds exactly one item, whose content is `content`.
 void put_item(const std::string& content) {
@@ -66,7 +40,7 @@ void put_item(const std::string& content) {
 }
 
 void BM_OpenInboxItem(benchmark::State& state) {
-  kw::bench::ProgramWindow& b = *bench().program;
+  kw::bench::ProgramWindow& b = kw::bench::program_over_empty_vault("kwbench-inbox", "inbox");
   const auto mib = static_cast<std::size_t>(state.range(0));
   put_item(mib == 0 ? std::string("Finished the course with distinction.")
                     : std::string(mib << 20, 'x'));

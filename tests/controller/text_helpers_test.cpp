@@ -1,9 +1,12 @@
 // The controller's pure text helpers: previews counted in scalar values, date parts cut on a
-// character boundary, initials with full upper-casing, and the JSON pickers.
+// character boundary, initials with full upper-casing, the JSON pickers, and the bounds of the
+// texts and tags a sibling application sends.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "i18n/i18n.h"
 #include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
@@ -110,6 +113,66 @@ TEST(SplitCommaList, DropsBlankPartsAndTrims) {
             (std::vector<std::string>{"work", "growth", "life"}));
   EXPECT_TRUE(split_comma_list("").empty());
   EXPECT_TRUE(split_comma_list(" , ,").empty());
+}
+
+TEST(BoundedText, KeepsAShortTextWholeAndCutsALongOneOnACharacterBoundary) {
+  struct Case {
+    const char* name;
+    std::string unit;  // one scalar value
+  };
+  const Case cases[] = {{"ascii", "a"}, {"two-byte", "é"}, {"three-byte", "€"}, {"astral", "😀"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bounded_text(repeat(c.unit, 5), 5), repeat(c.unit, 5));
+    EXPECT_EQ(bounded_text(repeat(c.unit, 6), 5), repeat(c.unit, 5) + "\u2026");
+    EXPECT_EQ(bounded_text(repeat(c.unit, 100000), kRowTextChars),
+              repeat(c.unit, static_cast<int>(kRowTextChars)) + "\u2026");
+  }
+  EXPECT_EQ(bounded_text("", 0), "");
+  EXPECT_EQ(bounded_text("x", 0), "\u2026");
+}
+
+TEST(BoundedTags, ShowsWholeTagsWithinTheBoundsAndCountsTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    std::size_t max_tags;
+    std::size_t max_chars;
+    std::vector<std::string> shown;
+    std::size_t more;
+  };
+  const Case cases[] = {
+      {"none", {}, 3, 20, {}, 0},
+      {"all fit", {"a", "bb", "ccc"}, 3, 20, {"a", "bb", "ccc"}, 0},
+      // "a, bb, ccc" is exactly 10 characters.
+      {"exactly the characters", {"a", "bb", "ccc"}, 3, 10, {"a", "bb", "ccc"}, 0},
+      {"one character short", {"a", "bb", "ccc"}, 3, 9, {"a", "bb"}, 1},
+      {"too many", {"a", "b", "c", "d", "e"}, 3, 100, {"a", "b", "c"}, 2},
+      // A later tag that does not fit is left out whole, never cut.
+      {"long later tag", {"a", std::string(50, 'x'), "b"}, 3, 20, {"a"}, 2},
+      // A first tag alone too long is cut, so that the line shows something.
+      {"long first tag", {repeat("é", 30), "b"}, 3, 20, {repeat("é", 20) + "\u2026"}, 1},
+      {"empty tags count", {"", "", "a"}, 2, 20, {"", ""}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShownTags shown = bounded_tags(c.tags, c.max_tags, c.max_chars);
+    EXPECT_EQ(shown.tags, c.shown);
+    EXPECT_EQ(shown.more, c.more);
+  }
+}
+
+TEST(TagLine, JoinsTheShownTagsAndSaysHowManyMore) {
+  EXPECT_EQ(tag_line({}), "");
+  EXPECT_EQ(tag_line({"work", "growth"}), "work, growth");
+  std::vector<std::string> many;
+  for (int i = 0; i < 100000; ++i) many.push_back("tag" + std::to_string(i));
+  const std::string line = tag_line(many);
+  const std::string shown = join_texts(
+      std::vector<std::string>(many.begin(), many.begin() + static_cast<long>(kShownTags)), ", ");
+  EXPECT_EQ(line, shown + " " +
+                      i18n::format_tr("ui.tags.more",
+                                      {{"count", std::to_string(100000 - kShownTags)}}));
 }
 
 }  // namespace

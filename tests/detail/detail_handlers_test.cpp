@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "i18n/i18n.h"
@@ -18,6 +20,7 @@
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/memory_delete.h"
 #include "ui/app_shell/memory_detail_screen.h"
+#include "ui/app_shell/shell_helpers.h"
 #include "vault/memory_store.h"
 #include "vault/stores_fixture.h"
 
@@ -265,6 +268,65 @@ TEST_F(DetailHandlersTest, SaveKeepsContentTheFormDidNotShow) {
     }
     EXPECT_EQ(reload(id).content, expected);
   }
+}
+
+// A memory whose title, source and description run to hundreds of thousands of characters and
+// which has 100,000 tags: the overlay is given cut texts (a bounded number of chips, the last
+// saying how many more), and a Save of a form whose cut fields were left as shown keeps the
+// stored texts whole. An edit of the tags that keeps the line standing for the hidden tags keeps
+// those tags too.
+TEST_F(DetailHandlersTest, CutTextsOfAHugeMemoryAreShownAndASaveKeepsWhatWasNotEdited) {
+  vault::Memory m = memory("mem_huge", vault::MemoryKind::Evidence, "{}");
+  m.title.clear();
+  m.source.clear();
+  for (int i = 0; i < 200000; ++i) m.title += "é😀";
+  for (int i = 0; i < 100000; ++i) m.source += "😀";
+  std::string description;
+  for (int i = 0; i < 100000; ++i) description += "€ ";
+  m.content = json{{"description", description}, {"url", "u"}};
+  m.tags.clear();
+  for (int i = 0; i < 100000; ++i) m.tags.push_back("tag" + std::to_string(i));
+  store(m);
+  open("mem_huge");
+  w_->h.save_png("detail_huge_memory");
+
+  const QString title = text("detail_title");
+  EXPECT_EQ(title.toUcs4().size(), static_cast<qsizetype>(kDetailTextChars) + 1);
+  EXPECT_TRUE(title.endsWith(QStringLiteral("é😀\u2026")));
+  EXPECT_TRUE(text("detail_source").endsWith(QStringLiteral("😀\u2026")));
+  EXPECT_EQ(text("edit_title"), title);
+  EXPECT_EQ(text("edit_description").size(),
+            static_cast<qsizetype>(kEditDescriptionChars) + 1);
+  const QStringList chips = w_->h.get("detail_tags").toStringList();
+  EXPECT_EQ(chips, (QStringList{"tag0", "tag1", "tag2", "tag3", "tag4", "+99995 more"}));
+  const QString tags_field = text("edit_tags");
+  EXPECT_TRUE(tags_field.startsWith("tag0, tag1, "));
+  EXPECT_TRUE(tags_field.contains(QRegularExpression(QStringLiteral(", \u2026 \\(\\+\\d+ more\\)$"))))
+      << tags_field.right(40).toStdString();
+
+  // Only the description is edited; the title, source and tags fields are left as shown.
+  w_->h.set("edit_description", "A short description");
+  raise("save_clicked");
+  ASSERT_EQ(text("detail_status"), "Saved.");
+  vault::Memory saved = reload("mem_huge");
+  EXPECT_EQ(saved.title, m.title);
+  EXPECT_EQ(saved.source, m.source);
+  EXPECT_EQ(saved.tags, m.tags);
+  EXPECT_EQ(saved.content, json({{"description", "A short description"}, {"url", "u"}}));
+  EXPECT_EQ(text("detail_title"), title) << "the header still shows the cut title";
+
+  // A tag added in front keeps the hidden ones; an edited title is taken from the form.
+  open("mem_huge");
+  w_->h.set("edit_tags", "fresh, " + text("edit_tags"));
+  w_->h.set("edit_title", "Renamed");
+  raise("save_clicked");
+  saved = reload("mem_huge");
+  ASSERT_EQ(saved.tags.size(), m.tags.size() + 1);
+  EXPECT_EQ(saved.tags.front(), "fresh");
+  EXPECT_TRUE(std::equal(m.tags.begin(), m.tags.end(), saved.tags.begin() + 1));
+  EXPECT_EQ(saved.title, "Renamed");
+  EXPECT_EQ(saved.source, m.source);
+  EXPECT_EQ(saved.content, json({{"description", "A short description"}, {"url", "u"}}));
 }
 
 TEST_F(DetailHandlersTest, DeleteTakesTwoStepsAndClosingDisarms) {

@@ -24,6 +24,7 @@
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/guided_tour.h"
 #include "ui/app_shell/refresh.h"
+#include "ui/app_shell/shell_helpers.h"
 #include "ui/app_shell/store_views.h"
 #include "vault/inbox.h"
 #include "vault/memory_store.h"
@@ -233,6 +234,70 @@ TEST_F(InboxWithVault, AHugeOneLineItemOpensBoundedAndAClosedPanelHoldsNoText) {
   click_card(0);
   ASSERT_TRUE(panel_shown());
   EXPECT_EQ(text_of(w_.find("inbox_detail_content")), shown);
+}
+
+// An item with a title of a million characters, a long sender and 100,000 tags: the card, the
+// panel, and after it is accepted Home, Memories and the detail overlay show cut texts that say
+// they were cut, and the stored memory keeps them whole.
+TEST_F(InboxWithVault, AnItemWithHugeTextsShowsThemCutEverywhere) {
+  std::string title;
+  for (int i = 0; i < 500000; ++i) title += "é😀";
+  const std::string source(200000, 'S');
+  json tags = json::array();
+  for (int i = 0; i < 100000; ++i) tags.push_back("tag" + std::to_string(i));
+  json item = json::parse(item_json("huge", title, "2026-03-01T10:00:00+00:00", "Looks good", tags));
+  item["source_app"] = source;
+  ASSERT_TRUE(write_file_atomic(vault::inbox_dir() / "huge.json", item.dump()).ok());
+  ui::refresh_shell(shell_);
+
+  const qsizetype row_chars = static_cast<qsizetype>(ui::kRowTextChars) + 1;
+  const QString more = QStringLiteral(" ") + QString::fromStdString(i18n::format_tr(
+                           "ui.tags.more", {{"count", std::to_string(100000 - ui::kShownTags)}}));
+  const auto expect_cut_title = [&](QQuickItem* label) {
+    ASSERT_NE(label, nullptr);
+    const QString text = text_of(label);
+    EXPECT_EQ(text.toUcs4().size(), row_chars);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("é😀\u2026")));
+  };
+  ASSERT_EQ(card_titles().size(), 1u);
+  QQuickItem* card = w_.find("inbound_card_0");
+  expect_cut_title(find_item(card, "inbound_card_title"));
+  EXPECT_TRUE(text_of(find_item(card, "inbound_card_sender")).endsWith(QStringLiteral("SSS\u2026")));
+  EXPECT_TRUE(text_of(find_item(card, "inbound_card_tags")).endsWith(more));
+  w_.h.save_png("inbox_huge_item");
+
+  click_card(0);
+  ASSERT_TRUE(panel_shown());
+  expect_cut_title(w_.find("inbox_detail_title"));
+  EXPECT_TRUE(text_of(w_.find("inbox_detail_meta")).contains(QStringLiteral("SSS\u2026 - achievement")));
+  EXPECT_TRUE(text_of(w_.find("inbox_detail_tags")).startsWith("tag0, tag1, "));
+  EXPECT_TRUE(text_of(w_.find("inbox_detail_tags")).endsWith(more));
+  w_.h.save_png("inbox_huge_item_panel");
+
+  w_.click("inbox_accept_button");
+  auto accepted = vault::load_memory("huge");
+  ASSERT_TRUE(accepted.ok()) << accepted.error();
+  EXPECT_EQ(accepted->title, title);
+  EXPECT_EQ(accepted->source, source);
+  EXPECT_EQ(accepted->tags.size(), 100000u);
+
+  w_.click("nav_pill_home");
+  w_.settle();
+  expect_cut_title(find_item(w_.find("recent_row_0"), "recent_row_title"));
+  w_.h.save_png("home_huge_memory");
+
+  w_.click("nav_pill_memories");
+  w_.settle();
+  QQuickItem* row = w_.find("memory_row_0");
+  ASSERT_NE(row, nullptr);
+  expect_cut_title(find_item(row, "row_title"));
+  EXPECT_TRUE(text_of(find_item(row, "memory_row_extra_line")).endsWith(more));
+  w_.h.click(find_item(row, "row_touch"));
+  w_.settle();
+  ASSERT_TRUE(w_.h.get("detail_open").toBool());
+  EXPECT_TRUE(text_of(w_.find("detail_title")).endsWith(QStringLiteral("é😀\u2026")));
+  EXPECT_EQ(find_items(w_.h.window()->contentItem(), "tag_chip").size(), 6u);
+  w_.h.save_png("detail_huge_item");
 }
 
 // The guided tour over the same window: its sample cards on the inbox step against the folder's

@@ -195,7 +195,8 @@ FocusScope {
             width: 600
             height: implicitHeight
             opacity: overlay.visible && overlay.detail_tags !== "" ? 1 : 0
-            elide: Text.ElideRight
+            // Cut in the middle: a tag line that was cut ends by saying how many tags are not shown.
+            elide: Text.ElideMiddle
             maximumLineCount: 1
             text: overlay.visible && overlay.detail_tags !== "" ? overlay.detail_tags : " "
             font.pixelSize: 11

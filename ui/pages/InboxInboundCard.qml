@@ -146,7 +146,8 @@ Item {
                 width: Math.max(0, metaLine.width - x)
                 height: 20
                 verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
+                // Cut in the middle: a tag line that was cut ends by saying how many tags are not shown.
+                elide: Text.ElideMiddle
                 maximumLineCount: 1
                 text: "· " + card.tag_text
                 font.pixelSize: 11

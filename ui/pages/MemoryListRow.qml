@@ -103,7 +103,8 @@ Item {
         width: row.tag_width
         height: 46
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        // Cut in the middle: a tag line that was cut ends by saying how many tags are not shown.
+        elide: Text.ElideMiddle
         maximumLineCount: 1
         text: row.tag_text
         font.pixelSize: 11

@@ -139,12 +139,12 @@ std::string short_vault_id(const std::string& vault_id) {
 InboxRow inbox_row(const vault::InboxItem& item) {
   InboxRow row;
   row.item_id = q(item.id);
-  row.kind = q(item.kind);
+  row.kind = q(bounded_text(item.kind, kRowTextChars));
   row.published_at = q(date_prefix(item.published_at));
-  row.source_app = q(item.source_app);
+  row.source_app = q(bounded_text(item.source_app, kRowTextChars));
   row.summary = q(inbox_content_preview(item.content));
-  row.tag_text = q(join_texts(item.tags, ", "));
-  row.title = q(item.title);
+  row.tag_text = q(tag_line(item.tags));
+  row.title = q(bounded_text(item.title, kRowTextChars));
   return row;
 }
 
@@ -155,7 +155,8 @@ std::vector<ActivityRow> activity_rows(const std::vector<vault::ActivityEntry>& 
     const ActivityLook look = activity_look(it->action);
     ActivityRow row;
     row.action = QString::fromUtf8(look.label);
-    row.detail = q(it->detail);
+    // Details name memories and the items they came from.
+    row.detail = q(bounded_text(it->detail, kRowTextChars));
     row.icon = QString::fromUtf8(look.icon);
     row.source = QStringLiteral("Keepwell");
     row.time = q(date_prefix(it->timestamp));
@@ -346,7 +347,8 @@ void refresh_shell_full(const AppShell& shell) {
     }
     for (const vault::SharedMemory& m : memories) {
       artifacts.push_back(
-          ArtifactRow{q(m->title), types[static_cast<std::size_t>(m->kind)], false});
+          ArtifactRow{q(bounded_text(m->title, kRowTextChars)),
+                      types[static_cast<std::size_t>(m->kind)], false});
     }
     return to_variant_list(artifacts);
   });

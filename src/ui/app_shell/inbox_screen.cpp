@@ -193,8 +193,10 @@ void on_select_inbox_item(const AppShell& shell, int index) {
     shell.set_inbox_selected_id(QString());
     return;
   }
-  show_inbox_detail(shell, {q(item->id), q(item->title), q(item->source_app), q(item->kind),
-                           q(date_prefix(item->published_at)), q(join_texts(item->tags, ", ")),
+  show_inbox_detail(shell, {q(item->id), q(bounded_text(item->title, kRowTextChars)),
+                           q(bounded_text(item->source_app, kRowTextChars)),
+                           q(bounded_text(item->kind, kRowTextChars)),
+                           q(date_prefix(item->published_at)), q(tag_line(item->tags)),
                            q(inbox_detail_text(inbox_content_text(item->content)))});
 }
 
@@ -245,9 +247,9 @@ MemoryRow compose_row(const vault::Memory& memory) {
   row.item_id = q(memory.id);
   row.meta = QString::fromUtf8(vault::kind_name(memory.kind).data(),
                                static_cast<qsizetype>(vault::kind_name(memory.kind).size()));
-  row.summary = q(shown_json(memory.content));
-  row.tag_text = q(join_texts(memory.tags, ", "));
-  row.title = q(memory.title);
+  row.summary = q(bounded_text(shown_json(memory.content), kRowTextChars));
+  row.tag_text = q(tag_line(memory.tags));
+  row.title = q(bounded_text(memory.title, kRowTextChars));
   return row;
 }
 

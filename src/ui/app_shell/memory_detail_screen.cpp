@@ -11,6 +11,7 @@
 
 #include "i18n/i18n.h"
 #include "common/text.h"
+#include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
 namespace memory_detail {
@@ -286,12 +287,6 @@ namespace {
 
 using namespace memory_detail;
 
-QStringList to_qstrings(const std::vector<std::string>& texts) {
-  QStringList out;
-  for (const auto& t : texts) out.push_back(q(t));
-  return out;
-}
-
 std::string trimmed(const QString& text) {
   return std::string(kw::trim_white_space(text.toStdString()));
 }
@@ -307,6 +302,69 @@ std::vector<std::string> split_tags(const QString& text) {
     if (!piece.empty()) tags.emplace_back(piece);
     start = comma + 1;
   }
+  return tags;
+}
+
+// What the edit form shows for a memory. A stored text longer than the window is given is
+// shown cut (marked so), and a cut field that the owner leaves as it was shown is saved as
+// stored, so an edit of one field never shortens another.
+struct EditForm {
+  QString title, source, tags, description;
+  bool title_cut = false, source_cut = false, tags_cut = false, description_cut = false;
+  // Tags past those shown, and the line that stands for them at the end of the tags field: an
+  // edit that keeps that line keeps those tags.
+  std::vector<std::string> hidden_tags;
+  QString hidden_line;
+};
+
+EditForm edit_form_of(const vault::Memory& m) {
+  EditForm form;
+  const std::string title = bounded_text(m.title, kDetailTextChars);
+  form.title = q(title);
+  form.title_cut = title.size() != m.title.size();
+  const std::string source = bounded_text(m.source, kDetailTextChars);
+  form.source = q(source);
+  form.source_cut = source.size() != m.source.size();
+  const std::string stored_description = edit_description_of(m.content);
+  const std::string description = bounded_text(stored_description, kEditDescriptionChars);
+  form.description = q(description);
+  form.description_cut = description.size() != stored_description.size();
+  const ShownTags shown = bounded_tags(m.tags, m.tags.size(), kDetailTextChars);
+  form.tags = q(join_texts(shown.tags, ", "));
+  form.tags_cut = shown.more > 0 || (!shown.tags.empty() && shown.tags.front() != m.tags.front());
+  if (shown.more > 0) {
+    form.hidden_tags.assign(m.tags.end() - static_cast<std::ptrdiff_t>(shown.more), m.tags.end());
+    form.hidden_line = QStringLiteral(", \u2026 (+%1 more)").arg(shown.more);
+    form.tags += form.hidden_line;
+  }
+  return form;
+}
+
+// The tag chips of the overlay. The chips share the row equally, so past a dozen none can be
+// read: up to twelve tags each have a chip; more give the first five and a chip saying how many
+// more there are.
+QStringList tag_chips(const std::vector<std::string>& tags) {
+  constexpr std::size_t kAllChips = 12;
+  constexpr std::size_t kChipsBeforeMore = 5;
+  const ShownTags shown = tags.size() <= kAllChips
+                              ? ShownTags{tags, 0}
+                              : bounded_tags(tags, kChipsBeforeMore, kDetailTextChars);
+  QStringList chips;
+  for (const std::string& tag : shown.tags) chips.push_back(q(bounded_text(tag, kRowTextChars)));
+  if (shown.more > 0) chips.push_back(QStringLiteral("+%1 more").arg(shown.more));
+  return chips;
+}
+
+// A form field the owner left as it was shown, when what it showed was cut.
+bool kept_cut(bool cut, const QString& shown, const QString& form) { return cut && form == shown; }
+
+// The tags after saving the form's tags field.
+std::vector<std::string> saved_tags(const std::vector<std::string>& stored, const EditForm& shown,
+                                    const QString& form) {
+  if (kept_cut(shown.tags_cut, shown.tags, form)) return stored;
+  if (shown.hidden_line.isEmpty() || !form.endsWith(shown.hidden_line)) return split_tags(form);
+  std::vector<std::string> tags = split_tags(form.chopped(shown.hidden_line.size()));
+  tags.insert(tags.end(), shown.hidden_tags.begin(), shown.hidden_tags.end());
   return tags;
 }
 
@@ -379,18 +437,19 @@ void on_open_memory(const AppShell& shell, const QString& memory_id) {
   const vault::Memory& m = *loaded;
   const QString kind_id = q(std::string(vault::kind_name(m.kind)));
   shell.set_detail_id(q(m.id));
-  shell.set_detail_title(q(m.title));
+  const EditForm form = edit_form_of(m);
+  shell.set_detail_title(form.title);
   shell.set_detail_kind_label(kind_label(m.kind));
-  shell.set_detail_source(q(m.source));
+  shell.set_detail_source(form.source);
   shell.set_detail_icon(detail_icon_for(m.kind));
-  shell.set_detail_created(q(date_prefix(m.created_at)));
-  shell.set_detail_updated(q(date_prefix(m.updated_at)));
-  shell.set_detail_tags(to_qstrings(m.tags));
-  shell.set_edit_title(q(m.title));
+  shell.set_detail_created(q(memory_detail::date_prefix(m.created_at)));
+  shell.set_detail_updated(q(memory_detail::date_prefix(m.updated_at)));
+  shell.set_detail_tags(tag_chips(m.tags));
+  shell.set_edit_title(form.title);
   shell.set_detail_kind(kind_id);
-  shell.set_edit_source(q(m.source));
-  shell.set_edit_tags(to_qstrings(m.tags).join(QStringLiteral(", ")));
-  shell.set_edit_description(q(edit_description_of(m.content)));
+  shell.set_edit_source(form.source);
+  shell.set_edit_tags(form.tags);
+  shell.set_edit_description(form.description);
   reset_status(shell);
   apply_content(shell, detail_content_for(m.kind, m.content));
   shell.set_detail_open(true);
@@ -407,11 +466,20 @@ void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
     return;
   }
   vault::Memory m = std::move(*loaded);
-  m.title = trimmed(shell.get_edit_title());
-  m.source = trimmed(shell.get_edit_source());
-  if (m.source.empty()) m.source = "manual";
-  m.tags = split_tags(shell.get_edit_tags());
-  m.content = content_with_description(m.content, shell.get_edit_description().toStdString());
+  const EditForm shown = edit_form_of(m);
+  if (const QString title = shell.get_edit_title(); !kept_cut(shown.title_cut, shown.title, title)) {
+    m.title = trimmed(title);
+  }
+  if (const QString source = shell.get_edit_source();
+      !kept_cut(shown.source_cut, shown.source, source)) {
+    m.source = trimmed(source);
+    if (m.source.empty()) m.source = "manual";
+  }
+  m.tags = saved_tags(m.tags, shown, shell.get_edit_tags());
+  if (const QString description = shell.get_edit_description();
+      !kept_cut(shown.description_cut, shown.description, description)) {
+    m.content = content_with_description(m.content, description.toStdString());
+  }
   m.updated_at = rfc3339_utc(clock ? clock() : now_utc());
   Status saved = vault::save_memory(m);
   if (!saved.ok()) {
@@ -419,8 +487,8 @@ void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
     shell.set_detail_status_visible(true);
     return;
   }
-  shell.set_detail_title(q(m.title));
-  shell.set_detail_updated(q(date_prefix(m.updated_at)));
+  shell.set_detail_title(q(bounded_text(m.title, kDetailTextChars)));
+  shell.set_detail_updated(q(memory_detail::date_prefix(m.updated_at)));
   shell.set_detail_status(QString::fromUtf8(kDetailSaved));
   shell.set_detail_status_visible(true);
 }

@@ -100,10 +100,11 @@ MemoryRow row_with_label(const vault::Memory& memory, const std::string& label) 
   std::string built;
   row.icon = icon_texts()[static_cast<std::size_t>(memory.kind)];
   row.item_id = q(memory.id);
-  row.meta = q(label + " \u2022 " + memory.source + " \u2022 " + date_prefix(memory.updated_at));
-  row.summary = q(summary_view(memory.content, built));
-  row.tag_text = q(join_texts(memory.tags, ", "));
-  row.title = q(memory.title);
+  row.meta = q(label + " \u2022 " + bounded_text(memory.source, kRowTextChars) + " \u2022 " +
+               date_prefix(memory.updated_at));
+  row.summary = q(bounded_text(summary_view(memory.content, built), kRowTextChars));
+  row.tag_text = q(tag_line(memory.tags));
+  row.title = q(bounded_text(memory.title, kRowTextChars));
   return row;
 }
 
@@ -242,9 +243,9 @@ std::vector<MemoryRow> recent_memory_rows(const vault::MemoryListing& memories) 
     MemoryRow row;
     row.icon = q(kind_icon(m.kind));
     row.item_id = q(m.id);
-    row.meta = q(kind_display_name(m.kind) + " - " + m.updated_at);
-    row.tag_text = q(join_texts(m.tags, ", "));
-    row.title = q(m.title);
+    row.meta = q(kind_display_name(m.kind) + " - " + bounded_text(m.updated_at, kRowTextChars));
+    row.tag_text = q(tag_line(m.tags));
+    row.title = q(bounded_text(m.title, kRowTextChars));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -81,7 +81,7 @@ std::vector<SharingRow> rows_with_texts(const std::vector<vault::ShareRule>& rul
     row.level = t.level;
     row.targets = rule.targets.empty() ? texts.no_target : q(join_texts(rule.targets, ", "));
     const std::string* title = titles.at(rule.memory_id);
-    row.title = q(title != nullptr ? *title : rule.memory_id);
+    row.title = q(bounded_text(title != nullptr ? *title : rule.memory_id, kRowTextChars));
     row.level_color = QColor(look.colour);
     rows.push_back(std::move(row));
   }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "common/text.h"
+#include "i18n/i18n.h"
 
 namespace kw::ui {
 namespace {
@@ -56,19 +57,65 @@ std::size_t scalar_count(std::string_view text) {
   return count;
 }
 
-std::string truncate_preview(std::string_view text) {
+// The byte length of the text's first `max_chars` scalar values (of all of it when shorter);
+// `chars` receives how many that is.
+std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size_t* chars) {
   std::size_t i = 0;
   std::size_t count = 0;
-  while (i < text.size() && count < kPreviewLength) {
+  while (i < text.size() && count < max_chars) {
     std::size_t len = 1;
     (void)decode_at(text, i, &len);
     i += len;
     ++count;
   }
-  if (i >= text.size()) return std::string(text);
-  std::string out(text.substr(0, i));
+  *chars = count;
+  return i;
+}
+
+std::string bounded_text(std::string_view text, std::size_t max_chars) {
+  std::size_t chars = 0;
+  const std::size_t kept = prefix_bytes(text, max_chars, &chars);
+  if (kept >= text.size()) return std::string(text);
+  std::string out(text.substr(0, kept));
   out += "\u2026";
   return out;
+}
+
+std::string truncate_preview(std::string_view text) { return bounded_text(text, kPreviewLength); }
+
+ShownTags bounded_tags(const std::vector<std::string>& tags, std::size_t max_tags,
+                       std::size_t max_chars) {
+  ShownTags shown;
+  std::size_t used = 0;
+  for (const std::string& tag : tags) {
+    if (shown.tags.size() == max_tags) break;
+    const std::size_t separator = shown.tags.empty() ? 0 : 2;
+    if (used + separator > max_chars) break;
+    const std::size_t room = max_chars - used - separator;
+    std::size_t chars = 0;
+    (void)prefix_bytes(tag, room + 1, &chars);
+    if (chars <= room) {
+      shown.tags.push_back(tag);
+      used += separator + chars;
+    } else if (shown.tags.empty()) {
+      shown.tags.push_back(bounded_text(tag, max_chars));
+      used = max_chars;
+    } else {
+      break;
+    }
+  }
+  shown.more = tags.size() - shown.tags.size();
+  return shown;
+}
+
+std::string tag_line(const std::vector<std::string>& tags) {
+  const ShownTags shown = bounded_tags(tags, kShownTags, kRowTextChars);
+  std::string line = join_texts(shown.tags, ", ");
+  if (shown.more > 0) {
+    line += ' ';
+    line += i18n::format_tr("ui.tags.more", {{"count", std::to_string(shown.more)}});
+  }
+  return line;
 }
 
 std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {

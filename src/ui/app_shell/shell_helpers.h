@@ -19,6 +19,36 @@ inline constexpr std::size_t kPreviewLength = 110;
 // The text itself when it has at most 110 scalar values; else its first 110 followed by "…".
 std::string truncate_preview(std::string_view text);
 
+// Bounds of the texts that come from a sibling application or a stored memory (titles, sources,
+// kinds, summaries, tags) when they are given to the window. A sender may write megabytes on one
+// line or a hundred thousand tags; laying that out would hold the window for seconds on every
+// visit. The bounds are far above what a row, card, panel or the detail overlay can show, so an
+// ordinary text is never cut.
+inline constexpr std::size_t kRowTextChars = 300;      // a title, source, kind or summary in a list
+                                                       // row, an inbox card or the inbox panel
+inline constexpr std::size_t kDetailTextChars = 2000;  // the detail overlay's header and its
+                                                       // title, source and tags fields
+inline constexpr std::size_t kEditDescriptionChars = 16 * 1024;  // the description field
+inline constexpr std::size_t kShownTags = 24;          // tags in a tag line
+
+// The text itself when it has at most `max_chars` Unicode scalar values; else its first
+// `max_chars` followed by "…". Only the part kept is read.
+std::string bounded_text(std::string_view text, std::size_t max_chars);
+
+// The tags a line or a chip row shows: at most `max_tags`, in order, while their characters (with
+// two for each ", " between them) add up to at most `max_chars`; a first tag longer than that
+// alone is cut by bounded_text. `more` counts the tags left out.
+struct ShownTags {
+  std::vector<std::string> tags;
+  std::size_t more = 0;
+};
+ShownTags bounded_tags(const std::vector<std::string>& tags, std::size_t max_tags,
+                       std::size_t max_chars);
+
+// The tags of a row, card or panel as one line: bounded_tags(kShownTags, kRowTextChars) joined
+// with ", ", followed by " " and the translated "(+N more)" when tags were left out.
+std::string tag_line(const std::vector<std::string>& tags);
+
 // The first 10 bytes (the date part of an RFC 3339 time) when the text is longer; a cut that
 // would fall inside a multi-byte character ends before that character.
 std::string date_prefix(std::string_view text);
