@@ -69,21 +69,23 @@ class ScrollBarsWindow : public VaultWindowTest {
     w_.settle();
   }
 
-  QQuickItem* panel_bar() {
+  // The list panel's vertical bar, checked to be there for the mouse exactly when `needed`;
+  // null when the panel has not exactly one.
+  QQuickItem* panel_bar(bool needed) {
     std::vector<QQuickItem*> bars;
     collect_vertical_bars(w_.find("memory_list_panel"), bars);
-    return bars.size() == 1 ? bars.front() : nullptr;
+    if (bars.size() != 1) return nullptr;
+    EXPECT_EQ(bars.front()->property("size").toReal() < 1.0, needed);
+    EXPECT_EQ(bars.front()->isVisible(), needed);
+    return bars.front();
   }
 };
 
 TEST_F(ScrollBarsWindow, TheRightmostPixelOfTheOnlyMemoryRowOpensIt) {
   open_memories_with(1);
+  ASSERT_NE(panel_bar(false), nullptr);
   QQuickItem* row = w_.find("memory_row_0");
   ASSERT_NE(row, nullptr);
-  QQuickItem* bar = panel_bar();
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->property("size").toReal(), 1.0);
-  EXPECT_FALSE(bar->isVisible());
   w_.h.save_png("scroll_bars_memories_one_row");
 
   // The row's middle and its last pixel column open the same memory.
@@ -102,12 +104,10 @@ TEST_F(ScrollBarsWindow, TheRightmostPixelOfTheOnlyMemoryRowOpensIt) {
 
 TEST_F(ScrollBarsWindow, ALongListShowsItsBarAndTheBarScrollsIt) {
   open_memories_with(30);
+  QQuickItem* bar = panel_bar(true);
+  ASSERT_NE(bar, nullptr);
   QQuickItem* list = w_.find("memory_list_view");
   ASSERT_NE(list, nullptr);
-  QQuickItem* bar = panel_bar();
-  ASSERT_NE(bar, nullptr);
-  EXPECT_LT(bar->property("size").toReal(), 1.0);
-  EXPECT_TRUE(bar->isVisible());
   auto content_y = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
   ASSERT_EQ(content_y(), 0);
 
