@@ -5,7 +5,7 @@ import QtQuick.Controls
 // transparent spacer. The column is as wide as the visible area, or as its widest one-line
 // element needs (`min_width`), and at least as tall as the visible area; the view scrolls
 // where it is larger.
-ScrollView {
+KitScrollView {
     id: view
 
     property real min_width: 0

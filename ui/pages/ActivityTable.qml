@@ -58,7 +58,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: table.rows
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: KitScrollBar { objectName: "activity_scroll_bar" }
 
         delegate: ActivityTableRow {
             required property var modelData

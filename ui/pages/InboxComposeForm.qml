@@ -5,7 +5,7 @@ import QtQuick.Controls
 // nothing is chosen, the recipient and note inputs and Send, in a column that scrolls when the
 // page is too low for it. It keeps nothing itself: the source, the choice and both inputs are the
 // page's (linked both ways to the window), and the clicks go through the page.
-ScrollView {
+KitScrollView {
     id: form
 
     property var inbox: null  // the InboxScreen whose properties the form shows and writes
@@ -115,10 +115,9 @@ ScrollView {
                     fields: ["icon", "item_id", "meta", "summary", "tag_text", "title"]
                 }
 
-                ScrollBar.vertical: ScrollBar {
+                ScrollBar.vertical: KitScrollBar {
                     objectName: "compose_scroll_bar"
-                    policy: itemList.contentHeight > itemList.height ? ScrollBar.AlwaysOn
-                                                                     : ScrollBar.AlwaysOff
+                    shown_policy: ScrollBar.AlwaysOn
                 }
 
                 // The no-items note sits where the cards would be.

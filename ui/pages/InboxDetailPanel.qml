@@ -175,14 +175,13 @@ FocusScope {
                 font.pixelSize: 13
             }
 
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: KitScrollBar {
                 objectName: "inbox_detail_scroll_bar"
                 parent: panel
                 x: contentRegion.x + contentRegion.width + 4
                 y: contentRegion.y
                 height: contentRegion.height
-                policy: contentRegion.contentHeight > contentRegion.height ? ScrollBar.AlwaysOn
-                                                                         : ScrollBar.AlwaysOff
+                shown_policy: ScrollBar.AlwaysOn
             }
         }
 

@@ -21,10 +21,9 @@ ListView {
         fields: ["item_id", "kind", "published_at", "source_app", "summary", "tag_text", "title"]
     }
 
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: KitScrollBar {
         objectName: "inbound_scroll_bar"
-        policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height
-                ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        shown_policy: ScrollBar.AlwaysOn
     }
 
     delegate: InboxInboundCard {

@@ -19,10 +19,9 @@ ListView {
         fields: ["id", "note", "recipient", "sent_at", "source", "status", "title"]
     }
 
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: KitScrollBar {
         objectName: "outbound_scroll_bar"
-        policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height
-                ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        shown_policy: ScrollBar.AlwaysOn
     }
 
     delegate: InboxOutboundCard {

@@ -84,7 +84,7 @@ Item {
             action_label: ""
         }
 
-        ScrollView {
+        KitScrollView {
             id: scroll
             objectName: "memories_scroll"
             x: 0

@@ -6,7 +6,7 @@ import QtQuick.Controls
 // are reused by position as the list scrolls, so a vault of thousands of memories costs what a
 // screenful does. The view's model is the number of rows and each row takes its record from
 // the list itself, so the list is never copied into a model of its own.
-ScrollView {
+KitScrollView {
     id: panel
 
     property var rows: []

@@ -109,7 +109,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: page.record_artifacts
 
-        ScrollBar.vertical: ScrollBar { objectName: "record_scroll_bar" }
+        ScrollBar.vertical: KitScrollBar { objectName: "record_scroll_bar" }
 
         // Until the owner scrolls, the column stays at its top while its header settles (the
         // view would otherwise keep its first row in place and push the header out of sight).

@@ -62,7 +62,7 @@ Item {
         page.confirm_destroy = false
     }
 
-    ScrollView {
+    KitScrollView {
         id: scroller
         objectName: "remove_me_scroll"
         anchors.fill: parent

@@ -84,7 +84,7 @@ Item {
         action_label: ""
     }
 
-    ScrollView {
+    KitScrollView {
         id: scroller
         objectName: "settings_scroll"
         x: 0

@@ -19,7 +19,7 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     model: rows
 
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: KitScrollBar {
         id: vbar
         objectName: "sharing_rules_scroll_bar"
     }

@@ -182,7 +182,7 @@ FocusScope {
             color: "#2A3A4F"
         }
 
-        ScrollView {
+        KitScrollView {
             id: scroll
             objectName: "detail_scroll"
             x: 20; width: 640
