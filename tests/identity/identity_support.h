@@ -127,6 +127,16 @@ inline std::string layout_name(Layout l) {
   return "?";
 }
 
+// Every layout, for the tests that run once in each; named by layout_name.
+inline const std::vector<Layout> kLayouts = {Layout::Plain, Layout::HoldsOwnersFile,
+                                             Layout::LinkToOwnersFolder, Layout::MountPoint,
+                                             Layout::ResourceFolder};
+struct LayoutTestName {
+  std::string operator()(const ::testing::TestParamInfo<Layout>& info) const {
+    return layout_name(info.param);
+  }
+};
+
 // Makes a layout in the test's fresh home, before any vault; a mounted volume is unmounted
 // when it goes. skip_reason() says why the layout cannot be made here.
 class DataFolderLayout {

@@ -508,12 +508,8 @@ TEST_P(DestroyIn, EveryLayoutTheVaultGoesAndTheOwnersFilesStay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DestroyIn,
-                         ::testing::Values(test::Layout::Plain, test::Layout::HoldsOwnersFile,
-                                           test::Layout::LinkToOwnersFolder,
-                                           test::Layout::MountPoint,
-                                           test::Layout::ResourceFolder),
-                         [](const auto& info) { return test::layout_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Layouts, DestroyIn, ::testing::ValuesIn(test::kLayouts),
+                         test::LayoutTestName());
 
 TEST_F(Identity, ADestroyThatCannotBeginChangesNothing) {
   ASSERT_TRUE(create_vault(kPass).ok());

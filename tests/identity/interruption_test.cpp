@@ -198,12 +198,8 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
   layout.expect_only_the_owners_entries(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DestroyInterrupted,
-                         ::testing::Values(test::Layout::Plain, test::Layout::HoldsOwnersFile,
-                                           test::Layout::LinkToOwnersFolder,
-                                           test::Layout::MountPoint,
-                                           test::Layout::ResourceFolder),
-                         [](const auto& info) { return test::layout_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Layouts, DestroyInterrupted, ::testing::ValuesIn(test::kLayouts),
+                         test::LayoutTestName());
 
 class Interruption : public test::IdentityFixture {};
 
