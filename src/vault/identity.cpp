@@ -215,6 +215,24 @@ std::vector<std::string> unfinished_creation(const fs::path& dir) {
   return found;
 }
 
+// Removes what unfinished_creation finds (see finish_interrupted_changes).
+void finish_interrupted_creation() {
+  const fs::path dir = data_folder();
+  const std::vector<std::string> names = unfinished_creation(dir);
+  if (names.empty()) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  log::warn(kIdentityLogTarget, "Removing what an interrupted vault creation left: " + list);
+  // The files first and the empty memories folder last: what a kill in between leaves is still
+  // recognised the next time.
+  std::vector<std::string> in_order = names;
+  std::stable_partition(in_order.begin(), in_order.end(),
+                        [](const std::string& n) { return n != kMemoriesFolder; });
+  std::error_code ec;
+  for (const auto& n : in_order) fs::remove(dir / n, ec);  // a folder only while empty
+  sync_folder(dir);
+}
+
 }  // namespace
 
 std::vector<std::string> other_vault_files() {
@@ -355,23 +373,6 @@ Status finish_interrupted_destroy() {
     log::warn(kIdentityLogTarget, "Interrupted destroy not finished: " + result.error());
   }
   return result;
-}
-
-void finish_interrupted_creation() {
-  const fs::path dir = data_folder();
-  const std::vector<std::string> names = unfinished_creation(dir);
-  if (names.empty()) return;
-  std::string list;
-  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-  log::warn(kIdentityLogTarget, "Removing what an interrupted vault creation left: " + list);
-  // The files first and the empty memories folder last: what a kill in between leaves is still
-  // recognised the next time.
-  std::error_code ec;
-  for (const auto& n : names) {
-    if (n != kMemoriesFolder) fs::remove(dir / n, ec);
-  }
-  fs::remove(dir / kMemoriesFolder, ec);  // only while empty
-  sync_folder(dir);
 }
 
 void finish_interrupted_changes() {

@@ -44,14 +44,12 @@ Status destroy_all();
 // next try.
 Status finish_interrupted_destroy();
 
-// Removes what a creation cut short left while there is no vault.json (vault_test.enc, an
-// empty memories folder, the temporary files of those writes), when nothing else of a vault is
-// there; with any memory file or other data of a vault beside them they stay (and creating a
-// vault is refused, see other_vault_files).
-void finish_interrupted_creation();
-
-// Both of the above, destroy first: what a start does before it uses the data folder, and what
-// creating a vault does first.
+// What a start does before it uses the data folder, and what creating a vault does first:
+// finishes an interrupted destroy (finish_interrupted_destroy), then removes what a creation
+// cut short left while there is no vault.json (vault_test.enc, an empty memories folder, the
+// temporary files of those writes) when nothing else of a vault is there; beside any memory
+// file or other data of a vault they stay (and creating a vault is refused, see
+// other_vault_files).
 void finish_interrupted_changes();
 
 }  // namespace kw::vault
