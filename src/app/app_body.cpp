@@ -159,8 +159,8 @@ std::optional<decision::Fault> app_main() {
     }
   }
 
-  // 10. Data folder, after finishing what a destroy cut short left aside.
-  (void)vault::finish_interrupted_destroy();
+  // 10. Data folder, after finishing what a destroy or a creation cut short left.
+  vault::finish_interrupted_changes();
   const std::filesystem::path data = platform::data_dir();
   if (Status s = create_dirs_private(data); !s.ok()) {
     return make_fault("KW_DATA_DIR_CREATE_FAILED",

@@ -13,6 +13,7 @@
 #include <random>
 #include <utility>
 
+#include "common/fault_point.h"
 #include "common/log.h"
 
 namespace kw {
@@ -172,6 +173,7 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes, fs::perms
   if (dir.empty()) dir = ".";
   auto tmp = write_temp_file(dir, path.filename().string(), bytes, mode);
   if (!tmp.ok()) return err(tmp.error());
+  fault_point("temporary file written");
   if (::rename(tmp->c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(tmp->c_str());

@@ -89,13 +89,4 @@ std::filesystem::path download_dir() {
   return home;
 }
 
-bool is_resource_folder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  auto a = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
-  if (ec) return false;
-  auto b = std::filesystem::weakly_canonical(std::filesystem::current_path(ec) / "data", ec);
-  if (ec) return false;
-  return a == b;
-}
-
 }  // namespace kw::platform

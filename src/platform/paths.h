@@ -31,8 +31,4 @@ std::filesystem::path shipped_data_dir();
 // the home folder. Never the data folder: a backup must outlive the vault.
 std::filesystem::path download_dir();
 
-// True when `dir` is the resource folder "data" of the working directory (the data folder's
-// last fallback), whose shipped files must never be removed.
-bool is_resource_folder(const std::filesystem::path& dir);
-
 }  // namespace kw::platform

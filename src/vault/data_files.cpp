@@ -17,7 +17,7 @@
 namespace kw::vault {
 namespace {
 
-constexpr const char* kVaultFile = "vault.json";
+constexpr const char* kVaultFile = kVaultRecordFile;
 constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 
 // Reads a whole file of the data folder as UTF-8 text; the error is the file system's message.
@@ -138,6 +138,35 @@ bool data_file_absent(std::string_view name) {
   struct stat st {};
   const std::filesystem::path path = data_folder() / std::string(name);
   return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+std::string_view own_entry_of(std::string_view name) {
+  constexpr std::string_view kDamaged = ".damaged-";
+  // A temporary file is the entry's name wrapped as kw::temp_file_name wraps it; what the
+  // wrapping adds is as long as the wrapping of an empty name.
+  std::string_view base = name;
+  if (kw::is_temp_file_name(name)) {
+    base = name.substr(1, name.size() - kw::temp_file_name("", "0123456789abcdef").size());
+  }
+  const auto match = [&](std::string_view e) {
+    if (base == e) return true;
+    return base == name && name.size() > e.size() + kDamaged.size() && name.starts_with(e) &&
+           name.substr(e.size()).starts_with(kDamaged);
+  };
+  for (const char* e : kVaultEntries) {
+    if (match(e)) return e;
+  }
+  for (const char* e : kProgramEntries) {
+    if (match(e)) return e;
+  }
+  return {};
+}
+
+bool is_vault_entry(std::string_view entry) {
+  for (const char* e : kVaultEntries) {
+    if (entry == e) return true;
+  }
+  return false;
 }
 
 void remove_stale_temp_files_of_vault() {

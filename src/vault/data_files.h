@@ -50,6 +50,24 @@ struct SealedRead {
 };
 Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullptr);
 
+// The entries this program writes in the data folder, by name: the vault's own (its record,
+// its proof, the memories folder, the encrypted stores) and the plain files of the rest of the
+// program (language setting, feedback, diagnostics, updater settings). Destroying the vault
+// removes these and nothing else: backups, the shared inbox and whatever the owner keeps there
+// are not among them.
+inline constexpr const char* kVaultRecordFile = "vault.json";
+inline constexpr const char* kVaultEntries[] = {"vault.json",  "vault_test.enc", "memories",
+                                                "profile.enc", "activity.enc",   "sharing.enc"};
+inline constexpr const char* kProgramEntries[] = {"runtime_settings.json", "feedback.json",
+                                                  "diagnostics", "updater.json"};
+
+// The name of one of those entries that `name` is or belongs to: the entry itself, a damaged
+// copy of it set aside ("{entry}.damaged-..."), or the temporary file of an interrupted write
+// of it; empty for any other name.
+std::string_view own_entry_of(std::string_view name);
+// True when `entry` (as own_entry_of gives it) is one of kVaultEntries.
+bool is_vault_entry(std::string_view entry);
+
 // True when nothing at all (not even a dangling link) is at `name` in the data folder.
 bool data_file_absent(std::string_view name);
 

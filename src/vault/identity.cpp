@@ -14,12 +14,12 @@
 #include <system_error>
 #include <vector>
 
+#include "common/fault_point.h"
 #include "common/files.h"
 #include "common/log.h"
 #include "common/random.h"
 #include "common/strict_json.h"
 #include "common/time.h"
-#include "platform/paths.h"
 #include "vault/activity_log.h"
 #include "vault/crypto.h"
 #include "vault/data_files.h"
@@ -34,34 +34,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSaltBytes = 16;
 
-// The files and folders the vault keeps in the data folder: what destroying removes where the
-// data folder is the shipped resource folder. Backups are the owner's and never among them.
-bool is_vault_entry(const std::string& name) {
-  static const char* const kNames[] = {"vault.json",  "vault_test.enc", "memories",
-                                       "profile.enc", "sharing.enc",    "activity.enc",
-                                       "feedback.json", "runtime_settings.json", "diagnostics",
-                                       "Lodestar"};
-  for (const char* n : kNames) {
-    if (name == n) return true;
-    // A damaged file set aside ("profile.enc.damaged-...").
-    if (name.starts_with(std::string(n) + ".damaged-")) return true;
-  }
-  // What an interrupted write left behind.
-  return is_temp_file_name(name);
-}
-
-bool is_backup_name(const std::string& name) {
-  constexpr std::string_view prefix = "keepwell_export_";
-  constexpr std::string_view suffix = ".json";
-  return name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) &&
-         name.ends_with(suffix);
-}
-
-// A destroy first moves what it removes out of the owner's sight in one step: the whole data
-// folder to "{its name}.destroying-{tag}" beside it, or, where the folder itself must stay
-// (shipped resources in or above it), the vault's entries into ".destroying-{tag}" inside it,
-// vault.json first. Whatever of such a folder is found later is the rest of a destroy that was
-// cut short, and is finished.
+// A destroy first moves the program's entries into one folder ".destroying-{tag}" inside the
+// data folder, vault.json first, so that the vault is gone with that one rename; then it
+// removes that folder. Such a folder found later is the rest of a destroy that was cut short.
+// Nothing outside the data folder is touched, and nothing in it that the program did not write.
 constexpr std::string_view kDestroyingTag = ".destroying-";
 
 Status destroy_failed(int errnum) { return err("Destroy failed: " + os_error_text(errnum)); }
@@ -77,169 +53,184 @@ std::string fresh_tag() {
 }
 
 bool is_real_folder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(fs::symlink_status(p, ec));
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folder the data folder really is: where it points when it is a link (even one whose
-// folder is gone), else the data folder itself, made absolute.
-fs::path real_data_folder() {
-  const fs::path dir = fs::absolute(data_folder());
+bool is_empty_folder(const fs::path& p) {
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(dir, ec))) return dir;
-  if (fs::path real = fs::canonical(dir, ec); !ec) return real;
-  const fs::path target = fs::read_symlink(dir, ec);
-  if (ec) return dir;
-  return (target.is_absolute() ? target : dir.parent_path() / target).lexically_normal();
+  const bool empty = fs::is_empty(p, ec);
+  return !ec && empty;
 }
 
-// The resource folder's path relative to `dir` when it lies inside it; empty otherwise.
-fs::path resource_folder_inside(const fs::path& dir) {
-  std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
-  if (ec) return {};
-  const fs::path resources = fs::weakly_canonical(fs::current_path(ec) / "data", ec);
-  if (ec) return {};
-  const fs::path rel = resources.lexically_relative(folder);
-  if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
-  return rel;
-}
-
-// Collects into `out` what a destroy removes inside `dir` when the folder itself stays: the
-// vault's own entries where it is the resource folder, else everything but the path `keep`
-// (and the folders leading to it). A folder of a destroy in progress is never listed.
-Status collect_entries(const fs::path& dir, const fs::path& keep, bool only_vault_entries,
-                       std::vector<fs::path>& out) {
-  const fs::path first = keep.empty() ? fs::path() : *keep.begin();
-  const fs::path rest = keep.empty() ? fs::path() : keep.lexically_relative(first);
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return destroy_failed(ec);
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) return destroy_failed(ec);
-    const fs::path& p = it->path();
-    const std::string name = p.filename().string();
-    if (name.starts_with(kDestroyingTag)) continue;
-    if (only_vault_entries && !is_vault_entry(name)) continue;
-    if (!first.empty() && p.filename() == first) {
-      if (rest.empty() || rest == ".") continue;
-      if (is_real_folder(p)) {
-        if (Status s = collect_entries(p, rest, false, out); !s.ok()) return s;
-        continue;
-      }
-    }
-    out.push_back(p);
+// The names in `dir` that `keep` accepts, or the failure to list them.
+template <class Keep>
+Result<std::vector<std::string>> names_in(const fs::path& dir, Keep keep) {
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  if (!folder.ok()) return err("Destroy failed: " + folder.error());
+  auto names = folder->names();
+  if (!names.ok()) return err("Destroy failed: " + names.error());
+  std::vector<std::string> out;
+  for (auto& name : *names) {
+    if (keep(name)) out.push_back(std::move(name));
   }
-  if (ec) return destroy_failed(ec);
+  return out;
+}
+
+// The program's own entries in `dir` (see own_entry_of), vault.json first.
+Result<std::vector<std::string>> own_entries(const fs::path& dir) {
+  auto names = names_in(dir, [](const std::string& n) { return !own_entry_of(n).empty(); });
+  if (names.ok()) {
+    std::stable_partition(names->begin(), names->end(),
+                          [](const std::string& n) { return n == kVaultRecordFile; });
+  }
+  return names;
+}
+
+// The folders of destroys in progress (or cut short) inside `dir`.
+std::vector<fs::path> destroy_folders_in(const fs::path& dir) {
+  auto names = names_in(dir, [&dir](const std::string& n) {
+    return n.starts_with(kDestroyingTag) && is_real_folder(dir / n);
+  });
+  std::vector<fs::path> out;
+  if (names.ok()) {
+    for (const auto& n : *names) out.push_back(dir / n);
+  }
+  return out;
+}
+
+// Moves the entry `name` of `dir` into `trash` under a fresh name.
+Status move_into(const fs::path& dir, const fs::path& trash, const std::string& name) {
+  const fs::path to = trash / fresh_tag();
+  if (::rename((dir / name).c_str(), to.c_str()) != 0) return destroy_failed(errno);
+  fault_point("entry moved");
   return {};
 }
 
-// Where the data folder must stay: the entries to remove, found afresh.
-Status entries_to_remove(const fs::path& dir, std::vector<fs::path>& out) {
-  if (platform::is_resource_folder(dir)) return collect_entries(dir, {}, true, out);
-  return collect_entries(dir, resource_folder_inside(dir), false, out);
-}
-
-// True where the data folder must stay and only entries inside it go.
-bool removes_entries_only(const fs::path& dir) {
-  return platform::is_resource_folder(dir) || !resource_folder_inside(dir).empty();
-}
-
-// Moves `entries` into the folder `trash` inside `dir` (created when missing), vault.json
-// first, so the vault is gone with the first rename; then removes `trash`.
-Status remove_entries_through(const fs::path& dir, fs::path trash, std::vector<fs::path> entries) {
-  if (trash.empty()) {
-    trash = dir / (std::string(kDestroyingTag) + fresh_tag());
-    if (::mkdir(trash.c_str(), 0700) != 0) return destroy_failed(errno);
-  }
-  std::stable_partition(entries.begin(), entries.end(),
-                        [](const fs::path& p) { return p.filename() == "vault.json"; });
-  const std::string run = fresh_tag();
-  std::size_t n = 0;
-  for (const auto& p : entries) {
-    const fs::path to = trash / (run + "-" + std::to_string(n++));
-    if (::rename(p.c_str(), to.c_str()) != 0) return destroy_failed(errno);
-    if (n == 1) sync_folder(dir);
+// Moves every entry of `names` after the first `skip` into `trash`; a failure is passed over
+// (the rest still goes) and the first one is returned.
+Status move_rest_into(const fs::path& dir, const fs::path& trash,
+                      const std::vector<std::string>& names, std::size_t skip) {
+  Status first;
+  for (std::size_t i = skip; i < names.size(); ++i) {
+    if (Status s = move_into(dir, trash, names[i]); !s.ok() && first.ok()) first = s;
   }
   sync_folder(dir);
-  std::error_code ec;
-  fs::remove_all(trash, ec);
-  if (ec) return destroy_failed(ec);
-  return {};
+  return first;
 }
 
-// Removes a data folder that a destroy moved aside. The backups an earlier version kept in the
-// data folder are the owner's: they go back into `data` (made anew) rather than with the rest.
-Status remove_moved_folder(const fs::path& moved, const fs::path& data) {
+// Removes everything in `trash`, one moved entry at a time (links as links), then `trash`
+// itself unless `keep` (it then marks a destroy still to be finished).
+Status remove_trash(const fs::path& trash, bool keep) {
   std::error_code ec;
-  for (fs::directory_iterator it(moved, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!is_backup_name(name) || !fs::is_regular_file(it->symlink_status(ec))) continue;
-    if (!create_dirs_private(data).ok()) break;
-    if (Status s = rename_no_replace(it->path(), data / name); !s.ok()) {
-      log::warn(kIdentityLogTarget, "Backup " + name + " could not be kept: " + s.error());
-    }
-  }
-  fs::remove_all(moved, ec);
-  if (ec) return destroy_failed(ec);
-  return {};
-}
-
-// The folders of destroys that were cut short: moved-aside data folders beside the data folder
-// and entry folders inside it.
-struct Leftovers {
-  std::vector<fs::path> moved;
   std::vector<fs::path> inside;
-};
-
-Leftovers find_leftovers(const fs::path& real) {
-  Leftovers found;
-  const std::string prefix = real.filename().string() + std::string(kDestroyingTag);
-  std::error_code ec;
-  for (fs::directory_iterator it(real.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(prefix) && is_real_folder(it->path())) {
-      found.moved.push_back(it->path());
-    }
+  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec)) {
+    inside.push_back(it->path());
   }
-  for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(kDestroyingTag) && is_real_folder(it->path())) {
-      found.inside.push_back(it->path());
+  if (ec) return destroy_failed(ec);
+  Status first;
+  for (const auto& p : inside) {
+    fs::remove_all(p, ec);
+    if (ec && first.ok()) first = destroy_failed(ec);
+    fault_point("moved entry removed");
+  }
+  if (!first.ok() || keep) return first;
+  if (::rmdir(trash.c_str()) != 0) return destroy_failed(errno);
+  fault_point("destroy folder removed");
+  return {};
+}
+
+// The data folder itself goes only where it is the program's alone: a plain folder (not a
+// link), on the file system of the folder above it (not a mount point), and empty.
+void remove_data_folder_if_plain_and_empty(const fs::path& dir) {
+  const fs::path folder = fs::absolute(dir);
+  struct stat st {};
+  struct stat above {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (::stat(folder.parent_path().c_str(), &above) != 0 || above.st_dev != st.st_dev) return;
+  if (::rmdir(folder.c_str()) == 0) sync_folder(folder.parent_path());
+}
+
+// Removes the program's entries from the data folder (see destroy_all).
+Status remove_own_entries() {
+  // What an earlier destroy left is finished first; its failure does not stop this one.
+  Status result = finish_interrupted_destroy();
+  const fs::path dir = data_folder();
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno == ENOENT) return result;  // no data folder, or a link to nothing
+    return destroy_failed(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return result;  // not a folder: nothing of a vault in it
+  auto names = own_entries(dir);
+  if (!names.ok()) return err(names.error());
+  if (!names->empty()) {
+    const fs::path trash = dir / (std::string(kDestroyingTag) + fresh_tag());
+    if (::mkdir(trash.c_str(), 0700) != 0) return destroy_failed(errno);
+    fault_point("destroy folder made");
+    // The first entry (vault.json where there is one) decides: until it is moved nothing has
+    // changed, and once it is, the vault is gone.
+    if (Status s = move_into(dir, trash, names->front()); !s.ok()) {
+      ::rmdir(trash.c_str());
+      return s;
+    }
+    sync_folder(dir);
+    const Status moved = move_rest_into(dir, trash, *names, 1);
+    if (!moved.ok() && result.ok()) result = moved;
+    if (Status s = remove_trash(trash, !moved.ok()); !s.ok() && result.ok()) result = s;
+  }
+  if (result.ok()) remove_data_folder_if_plain_and_empty(dir);
+  return result;
+}
+
+// What a creation cut short leaves while it has no vault.json: vault_test.enc, an empty
+// memories folder, and the temporary files of vault_test.enc and vault.json. With nothing else
+// of a vault beside them they are the whole of it: its key was never held, so no memory,
+// profile, activity or sharing data was ever sealed under it. The names of those that are the
+// whole of such a leftover; empty when there is none, or when anything else of a vault is
+// there (then the guard of create_vault stands).
+std::vector<std::string> unfinished_creation(const fs::path& dir) {
+  if (!data_file_absent(kVaultRecordFile)) return {};
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  if (!folder.ok()) return {};
+  auto names = folder->names();
+  if (!names.ok()) return {};
+  std::vector<std::string> found;
+  for (const auto& name : *names) {
+    const std::string_view entry = own_entry_of(name);
+    if (!is_vault_entry(entry)) continue;
+    struct stat st {};
+    if (::lstat((dir / name).c_str(), &st) != 0) return {};
+    const bool file = S_ISREG(st.st_mode);
+    if (file && (name == kVaultTestFile ||
+                 (is_temp_file_name(name) &&
+                  (entry == kVaultTestFile || entry == kVaultRecordFile)))) {
+      found.push_back(name);
+    } else if (name == kMemoriesFolder && S_ISDIR(st.st_mode) && is_empty_folder(dir / name)) {
+      found.push_back(name);
+    } else {
+      return {};
     }
   }
   return found;
 }
 
-Status remove_data_folder() {
-  if (Status s = finish_interrupted_destroy(); !s.ok()) return s;
-  const fs::path dir = fs::absolute(data_folder());
+// Removes what unfinished_creation finds (see finish_interrupted_changes).
+void finish_interrupted_creation() {
+  const fs::path dir = data_folder();
+  const std::vector<std::string> names = unfinished_creation(dir);
+  if (names.empty()) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+  log::warn(kIdentityLogTarget, "Removing what an interrupted vault creation left: " + list);
+  // The files first and the empty memories folder last: what a kill in between leaves is still
+  // recognised the next time.
+  std::vector<std::string> in_order = names;
+  std::stable_partition(in_order.begin(), in_order.end(),
+                        [](const std::string& n) { return n != kMemoriesFolder; });
   std::error_code ec;
-  const fs::file_status link_status = fs::symlink_status(dir, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return destroy_failed(ec);
-  if (!fs::exists(link_status)) return {};
-  const fs::file_status target_status = fs::status(dir, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return destroy_failed(ec);
-  if (fs::is_symlink(link_status) && !fs::exists(target_status)) return {};  // dangling link
-  if (!fs::is_directory(target_status)) {
-    fs::remove(dir, ec);
-    if (ec) return destroy_failed(ec);
-    return {};
-  }
-  if (removes_entries_only(dir)) {
-    // The shipped resources live here too: only the vault's own files go.
-    std::vector<fs::path> entries;
-    if (Status s = entries_to_remove(dir, entries); !s.ok()) return s;
-    return remove_entries_through(dir, {}, std::move(entries));
-  }
-  // Where the data folder is a link, the folder it names goes and an empty one takes its
-  // place: the link keeps naming a folder.
-  const bool linked = fs::is_symlink(link_status);
-  const fs::path real = real_data_folder();
-  const fs::path moved =
-      real.parent_path() / (real.filename().string() + std::string(kDestroyingTag) + fresh_tag());
-  if (::rename(real.c_str(), moved.c_str()) != 0) return destroy_failed(errno);
-  sync_folder(real.parent_path());
-  if (linked) (void)create_dirs_private(real);
-  return remove_moved_folder(moved, real);
+  for (const auto& n : in_order) fs::remove(dir / n, ec);  // a folder only while empty
+  sync_folder(dir);
 }
 
 }  // namespace
@@ -256,8 +247,9 @@ std::vector<std::string> other_vault_files() {
 }
 
 Status create_vault(std::string_view passphrase) {
-  // What a destroy cut short left is finished first: it must never meet a new vault.
-  (void)finish_interrupted_destroy();
+  // What a destroy or a creation cut short left is finished first: the one must never meet a
+  // new vault, the other must not stand in its way.
+  finish_interrupted_changes();
   if (vault_exists()) return err("Vault already exists on this device");
   // Without its vault.json an earlier vault still lives in these files; a new vault would
   // overwrite its proof and strand its memories for good.
@@ -275,6 +267,7 @@ Status create_vault(std::string_view passphrase) {
   if (Status s = create_dirs_private(dir); !s.ok()) {
     return err("Cannot create data dir: " + s.error());
   }
+  fault_point("data folder made");
   const bool had_memories = fs::exists(dir / kMemoriesFolder, ec);
   // vault.json says that a vault exists, so it is written last; a failure before it takes back
   // what this creation wrote, and the data folder is as it was.
@@ -302,10 +295,13 @@ Status create_vault(std::string_view passphrase) {
   auto envelope = encrypt_envelope(*key, meta.vault_id, salt);
   if (!envelope.ok()) return undo(err(envelope.error()));
   if (Status s = write_envelope(kVaultTestFile, *envelope); !s.ok()) return undo(s);
+  fault_point("vault proof written");
   if (Status s = create_dirs_private(dir / kMemoriesFolder); !s.ok()) {
     return undo(err("Cannot create memories dir: " + s.error()));
   }
+  fault_point("memories folder made");
   if (Status s = write_vault_meta(meta); !s.ok()) return undo(s);
+  fault_point("vault record written");
   if (Status s = store_session_key(*key); !s.ok()) return s;
 
   (void)touch_profile_unlock();
@@ -346,7 +342,7 @@ void lock_vault() {
 }
 
 Status destroy_all() {
-  const Status s = remove_data_folder();
+  const Status s = remove_own_entries();
   // Once vault.json is out of the data folder the vault is gone, even where removing the rest
   // failed: the key opens nothing any more.
   if (!s.ok() && vault_exists()) return s;
@@ -355,28 +351,33 @@ Status destroy_all() {
 }
 
 Status finish_interrupted_destroy() {
-  const fs::path real = real_data_folder();
-  const Leftovers found = find_leftovers(real);
+  const fs::path dir = data_folder();
+  const std::vector<fs::path> trashes = destroy_folders_in(dir);
+  if (trashes.empty()) return {};
+  // With vault.json in its place the destroy was cut short before it moved anything (the
+  // record goes first), or a vault was made since: only what was moved goes. Without it, the
+  // rest of the program's entries follow it.
+  const bool record_in_place = !data_file_absent(kVaultRecordFile);
   Status result;
-  for (const auto& moved : found.moved) {
-    log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + moved.string());
-    if (Status s = remove_moved_folder(moved, real); !s.ok() && result.ok()) result = s;
-  }
-  for (const auto& trash : found.inside) {
+  for (const auto& trash : trashes) {
     log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + trash.string());
-    std::vector<fs::path> entries;
-    Status s = entries_to_remove(real, entries);
-    if (s.ok()) s = remove_entries_through(real, trash, std::move(entries));
-    if (!s.ok() && result.ok()) result = s;
+    Status moved;
+    if (!record_in_place && trash == trashes.front()) {
+      auto names = own_entries(dir);
+      moved = names.ok() ? move_rest_into(dir, trash, *names, 0) : Status(err(names.error()));
+      if (!moved.ok() && result.ok()) result = moved;
+    }
+    if (Status s = remove_trash(trash, !moved.ok()); !s.ok() && result.ok()) result = s;
   }
-  // A link whose folder was moved away just before it was made anew.
-  std::error_code ec;
-  const fs::path dir = fs::absolute(data_folder());
-  if (!found.moved.empty() && fs::is_symlink(fs::symlink_status(dir, ec)) && !fs::exists(dir, ec)) {
-    (void)create_dirs_private(real);
+  if (!result.ok()) {
+    log::warn(kIdentityLogTarget, "Interrupted destroy not finished: " + result.error());
   }
-  if (!result.ok()) log::warn(kIdentityLogTarget, "Interrupted destroy not finished: " + result.error());
   return result;
+}
+
+void finish_interrupted_changes() {
+  (void)finish_interrupted_destroy();
+  finish_interrupted_creation();
 }
 
 }  // namespace kw::vault

@@ -28,22 +28,28 @@ Status create_vault(std::string_view passphrase);
 Status unlock_vault(std::string_view passphrase);
 // Records "Vault locked" while the key is still held, then wipes and drops the key.
 void lock_vault();
-// Removes the data folder with everything in it, then locks. All or nothing from the owner's
-// side: the folder is first moved aside in one rename ("{name}.destroying-{tag}" beside it) and
-// only then removed, so a destroy cut short leaves the vault whole or gone, and what is left
-// aside is finished by finish_interrupted_destroy. A failure ("Destroy failed: ...") before the
-// vault is gone keeps the key and changes nothing; one after it (removing what was moved aside)
-// still locks. The shipped resource folder is never removed: where the data folder is the
-// resource folder only the vault's own files go, and where the data folder holds it, it stays
-// with the folders above it; there the entries are moved into ".destroying-{tag}" inside the
-// data folder, vault.json first. Where the data folder is a symbolic link the folder it points
-// at goes and an empty one takes its place. Backups (export files) are never removed: one an
-// earlier version kept in the data folder stays there.
+// Removes the program's own entries from the data folder (kVaultEntries and kProgramEntries
+// with their damaged copies and temporary files), then locks. Nothing else in the data folder
+// goes: backups, the shared inbox and the owner's own files stay. The data folder itself goes
+// only when it is then empty and a plain folder (not a link, not a mount point).
+// All or nothing from the owner's side: the entries are first moved into one folder
+// ".destroying-{tag}" inside the data folder, vault.json first, and only then removed, so a
+// destroy cut short leaves the vault whole or gone, and what is left is finished by
+// finish_interrupted_destroy. A failure ("Destroy failed: ...") before vault.json is moved
+// keeps the key and changes nothing; one after it (moving or removing the rest) still locks.
 Status destroy_all();
 
-// Finishes what a destroy that was cut short (a crash, a kill) left aside; called at start and
-// before a vault is created. A failure to remove is returned ("Destroy failed: ...") and logged;
-// the leftovers stay for the next try.
+// Finishes what a destroy that was cut short (a crash, a kill) left in the data folder. A
+// failure to remove is returned ("Destroy failed: ...") and logged; the leftovers stay for the
+// next try.
 Status finish_interrupted_destroy();
+
+// What a start does before it uses the data folder, and what creating a vault does first:
+// finishes an interrupted destroy (finish_interrupted_destroy), then removes what a creation
+// cut short left while there is no vault.json (vault_test.enc, an empty memories folder, the
+// temporary files of those writes) when nothing else of a vault is there; beside any memory
+// file or other data of a vault they stay (and creating a vault is refused, see
+// other_vault_files).
+void finish_interrupted_changes();
 
 }  // namespace kw::vault

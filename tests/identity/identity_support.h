@@ -1,16 +1,24 @@
 #pragma once
 // Shared pieces of the identity tests: a fixture with a clean session key and captured log
-// records, and a guard that makes removals inside a folder fail.
+// records, a guard that makes removals inside a folder fail, and the places a data folder may
+// lie in, with the owner's own files beside the vault.
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +28,8 @@
 #include "vault/crypto.h"
 #include "vault/data_files.h"
 #include "vault/session_key.h"
+#include "support/small_file_system.h"
+#include "support/test_env.h"
 
 namespace kw::test {
 
@@ -76,6 +86,123 @@ inline std::set<std::string> entries_of(const fs::path& dir) {
   }
   return out;
 }
+
+// Every entry below `dir` by relative path: a file with its bytes, a folder as "{path}/" with
+// nothing; empty when `dir` is missing.
+inline std::map<std::string, std::string> tree_of(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_directory()) {
+      out[rel + "/"] = "";
+    } else {
+      auto bytes = read_file(it->path());
+      out[rel] = bytes.ok() ? *bytes : "<unreadable>";
+    }
+  }
+  return out;
+}
+
+inline void put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Where the data folder lies, and what of the owner's lies in it beside the vault.
+enum class Layout {
+  Plain,               // ~/.keepwell, the program's alone
+  HoldsOwnersFile,     // ~/.keepwell, with a file of the owner's in it
+  LinkToOwnersFolder,  // ~/.keepwell a link to a synced folder with the owner's files
+  MountPoint,          // ~/.keepwell a volume of its own
+  ResourceFolder,      // no home: the shipped resource folder "data"
+};
+
+inline std::string layout_name(Layout l) {
+  switch (l) {
+    case Layout::Plain: return "Plain";
+    case Layout::HoldsOwnersFile: return "HoldsOwnersFile";
+    case Layout::LinkToOwnersFolder: return "LinkToOwnersFolder";
+    case Layout::MountPoint: return "MountPoint";
+    case Layout::ResourceFolder: return "ResourceFolder";
+  }
+  return "?";
+}
+
+// Every layout, for the tests that run once in each; named by layout_name.
+inline const std::vector<Layout> kLayouts = {Layout::Plain, Layout::HoldsOwnersFile,
+                                             Layout::LinkToOwnersFolder, Layout::MountPoint,
+                                             Layout::ResourceFolder};
+struct LayoutTestName {
+  std::string operator()(const ::testing::TestParamInfo<Layout>& info) const {
+    return layout_name(info.param);
+  }
+};
+
+// Makes a layout in the test's fresh home, before any vault; a mounted volume is unmounted
+// when it goes. skip_reason() says why the layout cannot be made here.
+class DataFolderLayout {
+ public:
+  explicit DataFolderLayout(Layout layout) : layout_(layout) {
+    const fs::path data = vault::data_folder();
+    switch (layout) {
+      case Layout::Plain: break;
+      case Layout::HoldsOwnersFile: put(data / "mine.txt", "the owner's own words\n"); break;
+      case Layout::LinkToOwnersFolder: {
+        const fs::path synced = temp_root() / "Synced";
+        put(synced / "thesis.tex", "\\chapter{One}\n");
+        static const char kSheet[] = "PK\x03\x04\0\xff binary";  // a NUL inside
+        put(synced / "budget.ods", std::string(kSheet, sizeof kSheet - 1));
+        put(synced / "Photos" / "cat.jpg", "\xff\xd8 a cat");
+        fs::create_directory_symlink(synced, data);
+        break;
+      }
+      case Layout::MountPoint:
+        volume_ = std::make_unique<SmallFileSystem>(data);
+        if (volume_->error()) {
+          skip_ = std::string("cannot mount a file system here (") + std::strerror(volume_->error()) +
+                  "); mounting needs root";
+        } else if (!volume_->limit("size=64m")) {
+          skip_ = std::string("cannot grow the mounted file system (") + std::strerror(errno) + ")";
+        }
+        break;
+      case Layout::ResourceFolder:
+        ::unsetenv("USERPROFILE");
+        ::unsetenv("HOME");
+        put(work_dir() / "data" / "keepwell_i18n.json", "{}");
+        put(work_dir() / "data" / "normalization" / "silverleaf.json", "{\"m\":1}");
+        break;
+    }
+    owners_ = tree_of(vault::data_folder());
+  }
+  ~DataFolderLayout() = default;
+  DataFolderLayout(const DataFolderLayout&) = delete;
+  DataFolderLayout& operator=(const DataFolderLayout&) = delete;
+
+  const std::string& skip_reason() const { return skip_; }
+  // The owner's entries of the data folder with their bytes, as tree_of gives them.
+  const std::map<std::string, std::string>& owners() const { return owners_; }
+
+  // After a destroy: the owner's entries alone are left, byte for byte; a link stays a link.
+  // With `whole`, also the data folder itself: gone where it was the program's alone, still
+  // there where it is a link, a volume or holds anything else.
+  void expect_only_the_owners_entries(bool whole) const {
+    const fs::path data = vault::data_folder();
+    EXPECT_EQ(tree_of(data), owners_);
+    if (layout_ == Layout::LinkToOwnersFolder) {
+      EXPECT_TRUE(fs::is_symlink(data));
+    }
+    if (whole) {
+      EXPECT_EQ(fs::exists(data), layout_ != Layout::Plain);
+    }
+  }
+
+ private:
+  Layout layout_;
+  std::string skip_;
+  std::unique_ptr<SmallFileSystem> volume_;  // the data folder as a volume of its own
+  std::map<std::string, std::string> owners_;
+};
 
 inline std::string field_of(const log::Record& r, const std::string& name) {
   for (const auto& f : r.fields) {

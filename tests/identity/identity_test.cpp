@@ -34,13 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::entries_of;
+using test::put;
+using test::tree_of;
 
 constexpr char kPass[] = "correct horse battery";
-
-void put(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 std::vector<std::string> activity_details() {
   std::vector<std::string> out;
@@ -234,16 +231,6 @@ TEST_F(Identity, APoisonedSessionKeyLeavesACompleteVaultThatUnlocksLater) {
   EXPECT_EQ(load_profile()->unlock_count, 1u);
 }
 
-// Helpers of the tests below: every file below `dir` with its bytes.
-std::map<std::string, std::string> tree_of(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    const std::string rel = fs::relative(e.path(), dir).string();
-    out[rel] = e.is_regular_file() ? *read_file(e.path()) : "<folder>";
-  }
-  return out;
-}
-
 Memory sample_memory(const std::string& id, const std::string& title) {
   Memory m;
   m.id = id;
@@ -398,22 +385,87 @@ TEST_F(Identity, UnlockRemovesWhatKilledWritesLeftBehind) {
   EXPECT_TRUE(load_activity().ok());
 }
 
-TEST_F(Identity, DestroyRemovesTheWholeDataFolderAndLocks) {
+// What an interrupted creation leaves (no vault.json, the key never held) goes at the next
+// start or creation; beside any data of a vault the guard stands and nothing is removed.
+TEST_F(Identity, WhatAnInterruptedCreationLeftGoesUnlessAVaultsDataIsBesideIt) {
+  const std::string tmp_record = temp_file_name("vault.json", "0123456789abcdef");
+  const std::string tmp_proof = temp_file_name("vault_test.enc", "0123456789abcdef");
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // relative to the data folder; a trailing "/" is a folder
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"the proof", {"vault_test.enc"}, true},
+      {"the proof and an empty memories folder", {"vault_test.enc", "memories/"}, true},
+      {"and the record's temporary file", {"vault_test.enc", "memories/", tmp_record}, true},
+      {"the proof's temporary file", {tmp_proof}, true},
+      {"a memory file beside", {"vault_test.enc", "memories/m1.enc"}, false},
+      {"something else in the memories folder", {"vault_test.enc", "memories/notes.txt"}, false},
+      {"a profile beside", {"vault_test.enc", "memories/", "profile.enc"}, false},
+      {"the log beside", {"vault_test.enc", "activity.enc"}, false},
+      {"sharing rules beside", {"vault_test.enc", "sharing.enc"}, false},
+      {"a damaged profile set aside", {"vault_test.enc", "profile.enc.damaged-20240501T093000Z"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    // The owner's and the program's other files never count either way.
+    put(data() / "mine.txt", "mine");
+    put(data() / "runtime_settings.json", "{}");
+    for (const auto& f : c.files) {
+      if (f.ends_with("/")) {
+        fs::create_directories(data() / f);
+      } else {
+        put(data() / f, "left");
+      }
+    }
+    const auto before = tree_of(data());
+    records_.clear();
+    finish_interrupted_changes();
+    if (c.removed) {
+      EXPECT_EQ(entries_of(data()), (std::set<std::string>{"mine.txt", "runtime_settings.json"}));
+      ASSERT_EQ(records_at(log::Level::Warn, kIdentityLogTarget).size(), 1u);
+      ASSERT_TRUE(create_vault(kPass).ok());
+      lock_vault();
+      ASSERT_TRUE(unlock_vault(kPass).ok());
+      lock_vault();
+    } else {
+      EXPECT_EQ(tree_of(data()), before);
+      EXPECT_FALSE(create_vault(kPass).ok());
+      EXPECT_EQ(tree_of(data()), before);
+    }
+  }
+}
+
+// The program removes what it wrote, by name: names like its own that are not stay.
+TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   ASSERT_TRUE(create_vault(kPass).ok());
-  put(data() / "diagnostics" / "session_state.json", "{}");
-  put(data() / "runtime_settings.json", "{}");
-  put(data() / "feedback.json", "[]");
-  put(data() / "keepwell_export_20240501_093000.json", "[]");
-  put(data() / "Lodestar" / "inbox" / "a.json", "{}");
   Memory m;
   m.id = "m1";
   m.content = json::object();
   ASSERT_TRUE(save_memory(m).ok());
+  for (const char* own : {"diagnostics/session_state.json", "runtime_settings.json",
+                          "feedback.json", "updater.json", "sharing.enc",
+                          "profile.enc.damaged-20240501T093000Z", ".vault.json.tmp-0123456789abcdef",
+                          ".feedback.json.tmp-0123456789abcdef"}) {
+    put(data() / own, "{}");
+  }
+  // Not the program's: a backup an earlier version kept here, the shared inbox, and the owner's
+  // files with names close to its own.
+  for (const char* other : {"keepwell_export_20240501_093000.json", "Lodestar/inbox/a.json",
+                            "vault.json.bak", "memories-2019/old.txt", ".thesis.tex.tmp-0123456789abcdef",
+                            "profile.encrypted", "diagnostics.damaged"}) {
+    put(data() / other, "mine");
+  }
 
   ASSERT_TRUE(destroy_all().ok());
-  // A backup an earlier version kept in the data folder is the owner's: it alone stays.
-  EXPECT_EQ(entries_of(data()), std::set<std::string>{"keepwell_export_20240501_093000.json"});
-  EXPECT_EQ(entries_of(data().parent_path()), std::set<std::string>{".keepwell"});
+  EXPECT_EQ(entries_of(data()),
+            (std::set<std::string>{"keepwell_export_20240501_093000.json", "Lodestar",
+                                   "vault.json.bak", "memories-2019",
+                                   ".thesis.tex.tmp-0123456789abcdef", "profile.encrypted",
+                                   "diagnostics.damaged"}));
+  EXPECT_EQ(*read_file(data() / "Lodestar" / "inbox" / "a.json"), "mine");
   EXPECT_FALSE(is_unlocked());
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 
@@ -424,80 +476,98 @@ TEST_F(Identity, DestroyRemovesTheWholeDataFolderAndLocks) {
   EXPECT_FALSE(is_unlocked());
 }
 
-TEST_F(Identity, ADestroyThatCannotMoveTheDataFolderAsideChangesNothing) {
+class DestroyIn : public test::IdentityFixture,
+                  public ::testing::WithParamInterface<test::Layout> {};
+
+// Wherever the data folder lies, the vault's entries go and the owner's stay, byte for byte;
+// the data folder itself goes only where it was the program's alone.
+TEST_P(DestroyIn, EveryLayoutTheVaultGoesAndTheOwnersFilesStay) {
+  test::DataFolderLayout layout(GetParam());
+  if (!layout.skip_reason().empty()) GTEST_SKIP() << layout.skip_reason();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(create_vault(kPass).ok());
+    Memory m;
+    m.id = "m1";
+    m.content = json::object();
+    ASSERT_TRUE(save_memory(m).ok());
+    put(data() / "diagnostics" / "latest_startup.json", "{}");
+    put(data() / "feedback.json", "[]");
+    // What an interrupted write left, and a damaged file set aside, go with the vault.
+    put(data() / temp_file_name("vault.json", "0123456789abcdef"), "{}");
+    put(data() / "activity.enc.damaged-20240501T093000Z", "old");
+    // A link inside goes as a link; what it points at stays.
+    put(test::temp_root() / "outside" / "keep.txt", "keep");
+    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link");
+
+    ASSERT_TRUE(destroy_all().ok());
+    layout.expect_only_the_owners_entries(true);
+    EXPECT_EQ(*read_file(test::temp_root() / "outside" / "keep.txt"), "keep");
+    EXPECT_FALSE(is_unlocked());
+    EXPECT_EQ(vault_state(), VaultState::NeedsVault);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DestroyIn, ::testing::ValuesIn(test::kLayouts),
+                         test::LayoutTestName());
+
+TEST_F(Identity, ADestroyThatCannotBeginChangesNothing) {
   ASSERT_TRUE(create_vault(kPass).ok());
   Memory m;
   m.id = "m1";
   m.content = json::object();
   ASSERT_TRUE(save_memory(m).ok());
-  const auto before = entries_of(data());
+  const auto before = tree_of(data());
   {
-    test::Unremovable guard(test::home_dir());
+    test::Unremovable guard(data());
     if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
     Status s = destroy_all();
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
   }
   EXPECT_TRUE(is_unlocked());
-  EXPECT_EQ(entries_of(data()), before);
+  EXPECT_EQ(tree_of(data()), before);
   EXPECT_EQ(list_memory_files(), std::vector<std::string>{"m1.enc"});
 }
 
+// Stuck after the record went: the vault is gone at once and the key dropped; the rest stays
+// marked and is finished once it can be.
 TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnce) {
-  ASSERT_TRUE(create_vault(kPass).ok());
-  put(data() / "diagnostics" / "session_state.json", "{}");
-  std::vector<fs::path> aside;
-  {
-    test::Unremovable guard(data() / "diagnostics");
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
-    Status s = destroy_all();
-    for (const auto& name : entries_of(test::home_dir())) {
-      if (name.rfind(".keepwell.destroying-", 0) == 0) aside.push_back(test::home_dir() / name);
+  const struct {
+    const char* name;
+    const char* stuck;  // the folder nothing can be removed from (or moved out of)
+  } cases[] = {{"a folder that cannot be moved", "diagnostics"},
+               {"a folder that cannot be emptied", "diagnostics/runs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(create_vault(kPass).ok());
+    put(data() / "diagnostics" / "runs" / "session_state.json", "{}");
+    put(data() / "mine.txt", "mine");
+    {
+      test::Unremovable guard(data() / c.stuck);
+      if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+      Status s = destroy_all();
+      std::vector<std::string> marks;
+      for (const auto& name : entries_of(data())) {
+        if (name.starts_with(".destroying-")) marks.push_back(name);
+      }
+      ASSERT_EQ(marks.size(), 1u) << ::testing::PrintToString(entries_of(data()));
+      const auto moved = entries_of(data() / marks[0]);
+      if (moved.size() == 1) guard.moved_to(data() / marks[0] / *moved.begin() / "runs");
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
+      EXPECT_FALSE(vault_exists());
+      EXPECT_FALSE(is_unlocked());
+      EXPECT_EQ(vault_state(), VaultState::NeedsVault);
+      // Still stuck: the leftover stays for the next try.
+      EXPECT_FALSE(finish_interrupted_destroy().ok());
+      EXPECT_TRUE(fs::exists(data() / marks[0]));
     }
-    if (aside.size() == 1) guard.moved_to(aside[0] / "diagnostics");
-    ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
-    // Moved aside in one step: no vault is left to open, and the key is dropped.
-    EXPECT_FALSE(fs::exists(data()));
-    EXPECT_FALSE(is_unlocked());
-    EXPECT_EQ(vault_state(), VaultState::NeedsVault);
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(fs::exists(aside[0] / "diagnostics" / "session_state.json"));
-    // Still stuck: the leftover stays for the next try.
-    EXPECT_FALSE(finish_interrupted_destroy().ok());
-    EXPECT_TRUE(fs::exists(aside[0]));
+    // The next start finishes it; the owner's file stays.
+    finish_interrupted_changes();
+    EXPECT_EQ(entries_of(data()), std::set<std::string>{"mine.txt"});
+    fs::remove(data() / "mine.txt");
   }
-  // A creation finishes it first.
-  ASSERT_TRUE(create_vault(kPass).ok());
-  EXPECT_FALSE(fs::exists(aside[0]));
-  EXPECT_EQ(entries_of(test::home_dir()), std::set<std::string>{".keepwell"});
-}
-
-TEST_F(Identity, DestroyInTheResourceFolderKeepsTheShippedFiles) {
-  // Neither USERPROFILE nor HOME: the data folder is the resource folder "data".
-  ::unsetenv("USERPROFILE");
-  ::unsetenv("HOME");
-  ASSERT_EQ(data(), fs::path("data"));
-  const fs::path res = test::work_dir() / "data";
-  put(res / "keepwell_i18n.json", "{}");
-  put(res / "normalization" / "silverleaf.json", "{}");
-  put(res / "tour_sample.json", "{}");
-
-  ASSERT_TRUE(create_vault(kPass).ok());
-  put(res / "diagnostics" / "latest_startup.json", "{}");
-  put(res / "feedback.json", "[]");
-  put(res / "keepwell_export_20240501_093000.json", "[]");
-  // What an interrupted write left, and a damaged file set aside, go with the vault.
-  put(res / temp_file_name("vault.json", "0123456789abcdef"), "{}");
-  put(res / "profile.enc.damaged-20240501T093000Z", "old");
-
-  ASSERT_TRUE(destroy_all().ok());
-  // The backup is the owner's and stays too.
-  EXPECT_EQ(entries_of(res),
-            (std::set<std::string>{"keepwell_export_20240501_093000.json", "keepwell_i18n.json",
-                                   "normalization", "tour_sample.json"}));
-  EXPECT_TRUE(fs::exists(res / "normalization" / "silverleaf.json"));
-  EXPECT_EQ(vault_state(), VaultState::NeedsVault);
 }
 
 TEST_F(Identity, DestroyKeepsAResourceFolderInsideTheDataFolder) {
@@ -509,25 +579,6 @@ TEST_F(Identity, DestroyKeepsAResourceFolderInsideTheDataFolder) {
   EXPECT_EQ(entries_of(data()), std::set<std::string>{"data"});
   EXPECT_TRUE(fs::exists(data() / "data" / "keepwell_i18n.json"));
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
-}
-
-TEST_F(Identity, DestroyThroughALinkedDataFolderEmptiesTheFolderItNames) {
-  const fs::path target = test::temp_root() / "elsewhere";
-  const fs::path outside = test::temp_root() / "outside";
-  fs::create_directories(target);
-  put(outside / "keep.txt", "keep");
-  fs::create_directory_symlink(target, data());
-
-  ASSERT_TRUE(create_vault(kPass).ok());
-  ASSERT_TRUE(fs::exists(target / "vault.json"));
-  fs::create_directory_symlink(outside, data() / "memories" / "link");
-
-  ASSERT_TRUE(destroy_all().ok());
-  EXPECT_TRUE(entries_of(target).empty());
-  EXPECT_FALSE(vault_exists());
-  EXPECT_FALSE(is_unlocked());
-  // Links inside the data folder go as links; what they point at stays.
-  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 
 }  // namespace

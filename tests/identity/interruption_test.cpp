@@ -1,9 +1,12 @@
-// Vault creation and destruction cut short: a destroy killed at any moment, a creation that runs
-// out of room. Afterwards the vault is either whole or gone, and a new one can be made.
+// Vault creation and destruction cut short: a destroy killed at each of its steps and at random
+// moments, in every place a data folder may lie; a creation killed at each of its steps; a
+// creation that runs out of room. Afterwards the vault is either whole or gone, the owner's own
+// files are as they were, and a new vault can be made.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,18 +16,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/runtime_controller.h"
 #include "common/files.h"
+#include "common/strict_json.h"
 #include "identity/identity_support.h"
 #include "support/small_file_system.h"
 #include "support/test_env.h"
+#include "ui/app_shell/app_shell.h"
+#include "ui/app_shell/vault_handlers.h"
 #include "vault/identity.h"
 #include "vault/memory_store.h"
 #include "vault/session_key.h"
@@ -37,54 +44,40 @@ namespace {
 namespace fs = std::filesystem;
 using test::entries_of;
 using test::SmallFileSystem;
+using test::tree_of;
 
 constexpr char kPass[] = "correct horse battery";
 
-// Every file below `dir` with its bytes, by relative path.
-std::map<std::string, std::string> tree_of(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string rel = fs::relative(it->path(), dir).string();
-    if (it->is_directory()) {
-      out[rel + "/"] = "";
-    } else {
-      auto bytes = read_file(it->path());
-      out[rel] = bytes.ok() ? *bytes : "<unreadable>";
-    }
-  }
-  return out;
-}
+struct ProbeRun {
+  bool killed = false;
+  std::string killed_at;  // the fault point it stopped at, where it stopped itself
+  std::chrono::microseconds ran{0};
+};
 
-// Every entry of the vault's own kind (files, folders and destroy leftovers) in `dir` and beside
-// it; empty when nothing of a vault is left.
-std::set<std::string> vault_remains(const fs::path& dir) {
-  std::set<std::string> found;
-  for (const auto& name : entries_of(dir)) {
-    if (name == "vault.json" || name == "vault_test.enc" || name == "profile.enc" ||
-        name == "activity.enc" || name == "memories" || name.find("destroying") != std::string::npos ||
-        is_temp_file_name(name)) {
-      found.insert(name);
-    }
-  }
-  for (const auto& name : entries_of(fs::absolute(dir).parent_path())) {
-    if (name.find("destroying") != std::string::npos) found.insert("beside: " + name);
-  }
-  return found;
-}
-
-// Runs the destroy probe and waits until it starts destroying. With a delay it is killed that
-// long after; without one it runs to its end. Returns how long it ran from its start.
-std::chrono::microseconds run_destroy_probe(std::optional<std::chrono::microseconds> kill_after) {
+// Runs the identity probe with `args` and waits until it starts. It stops itself at fault
+// point number `kill_at` (1 for the first; 0 for none) or is killed from here `kill_after` its
+// start; otherwise it must run to a good end.
+ProbeRun run_probe(const std::vector<std::string>& args, long kill_at,
+                   std::optional<std::chrono::microseconds> kill_after = std::nullopt) {
   int out[2];
   EXPECT_EQ(::pipe(out), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  char* argv[] = {const_cast<char*>(KW_DESTROY_PROBE), nullptr};
+  std::vector<std::string> words{KW_IDENTITY_PROBE};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_words;
+  for (char** e = environ; *e != nullptr; ++e) env_words.emplace_back(*e);
+  if (kill_at > 0) env_words.push_back("KW_PROBE_KILL_AT=" + std::to_string(kill_at));
+  std::vector<char*> envp;
+  for (auto& w : env_words) envp.push_back(w.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  EXPECT_EQ(::posix_spawn(&pid, KW_DESTROY_PROBE, &actions, nullptr, argv, environ), 0);
+  EXPECT_EQ(::posix_spawn(&pid, KW_IDENTITY_PROBE, &actions, nullptr, argv.data(), envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   char ready = 0;
@@ -96,93 +89,172 @@ std::chrono::microseconds run_destroy_probe(std::optional<std::chrono::microseco
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  ProbeRun run;
+  run.ran = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                  start);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
-  if (!kill_after) {
+  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (said.starts_with("killed at ")) run.killed_at = said.substr(10, said.find('\n') - 10);
+  if (!run.killed) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                               start);
+  return run;
 }
 
-void copy_tree(const fs::path& from, const fs::path& to) {
-  fs::remove_all(to);
-  fs::copy(from, to, fs::copy_options::recursive);
+// Puts back the data folder's entries as `saved` holds them: every entry goes, then the saved
+// ones are copied in. The data folder itself (a link, a volume) stays what it is.
+void restore(const fs::path& saved, const fs::path& dir) {
+  fs::create_directories(dir);
+  for (const auto& name : entries_of(dir)) fs::remove_all(dir / name);
+  for (const auto& e : fs::directory_iterator(saved)) {
+    fs::copy(e.path(), dir / e.path().filename(),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
 }
+
+class DestroyInterrupted : public test::IdentityFixture,
+                           public ::testing::WithParamInterface<test::Layout> {};
+
+TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwnersFilesStay) {
+  test::DataFolderLayout layout(GetParam());
+  if (!layout.skip_reason().empty()) GTEST_SKIP() << layout.skip_reason();
+  constexpr int kMemories = 1500;
+  constexpr int kRandomKills = 8;
+  const fs::path dir = data();
+  ASSERT_TRUE(create_vault(kPass).ok());
+  Memory m;
+  m.id = "m0";
+  m.content = json::object();
+  ASSERT_TRUE(save_memory(m).ok());
+  lock_vault();
+  // Many memory files: copies of one sealed memory under their own names.
+  const auto sealed = read_file(dir / "memories" / "m0.enc");
+  ASSERT_TRUE(sealed.ok());
+  for (int i = 1; i < kMemories; ++i) {
+    std::ofstream(dir / "memories" / ("m" + std::to_string(i) + ".enc")) << *sealed;
+  }
+  test::put(dir / "runtime_settings.json", "{}");
+  test::put(dir / "diagnostics" / "session_state.json", "{}");
+  const fs::path saved = test::temp_root() / "saved";
+  fs::create_directories(saved);
+  restore(dir, saved);
+  const auto whole = tree_of(dir);
+
+  int kept = 0;
+  int gone = 0;
+  // After a kill, the next start; then the vault is whole and opens, or nothing of it is left
+  // and a new one is made.
+  auto check_outcome = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    finish_interrupted_changes();
+    if (vault_exists()) {
+      ++kept;
+      EXPECT_EQ(tree_of(dir), whole);
+      ASSERT_TRUE(unlock_vault(kPass).ok());
+      EXPECT_EQ(list_memory_files().size(), static_cast<std::size_t>(kMemories));
+      lock_vault();
+    } else {
+      ++gone;
+      layout.expect_only_the_owners_entries(false);
+      ASSERT_TRUE(create_vault(kPass).ok());
+      lock_vault();
+    }
+  };
+
+  // Uninterrupted: how long a destroy runs, and how many fault points it passes.
+  const ProbeRun full = run_probe({"destroy"}, 0);
+  ASSERT_FALSE(full.killed);
+  layout.expect_only_the_owners_entries(true);
+
+  // Killed at each step in turn, until one runs to its end.
+  int steps = 0;
+  for (long at = 1;; ++at) {
+    ASSERT_LT(at, 100) << "the destroy never ran to its end";
+    restore(saved, dir);
+    const ProbeRun run = run_probe({"destroy"}, at);
+    if (!run.killed) break;
+    ++steps;
+    check_outcome("killed at step " + std::to_string(at) + " (" + run.killed_at + ")");
+  }
+  EXPECT_GE(steps, 4) << "a destroy passes its folder, the record, the rest and the removal";
+  EXPECT_GT(kept, 0) << "no kill found the vault whole";
+  EXPECT_GT(gone, 0) << "no kill found the vault gone";
+
+  // And at random moments of a whole run.
+  std::mt19937 rng(std::random_device{}());
+  for (int kill = 0; kill < kRandomKills; ++kill) {
+    restore(saved, dir);
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<long>(0, static_cast<long>(full.ran.count()))(rng));
+    run_probe({"destroy"}, 0, delay);
+    check_outcome("killed after " + std::to_string(delay.count()) + " us");
+  }
+  std::cout << test::layout_name(GetParam()) << ": " << steps << " steps; " << kept
+            << " kills left the vault whole, " << gone << " found it gone (a destroy runs "
+            << full.ran.count() << " us)\n";
+
+  ASSERT_TRUE(destroy_all().ok());
+  layout.expect_only_the_owners_entries(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DestroyInterrupted, ::testing::ValuesIn(test::kLayouts),
+                         test::LayoutTestName());
 
 class Interruption : public test::IdentityFixture {};
 
-TEST_F(Interruption, ADestroyKilledAtAnyMomentLeavesTheVaultWholeOrGone) {
-  constexpr int kMemories = 3000;
-  constexpr int kKills = 12;
-  std::mt19937 rng(std::random_device{}());
-  const struct {
-    const char* what;
-    bool resource_folder;  // no home: the data folder is the shipped resource folder "data"
-  } layouts[] = {{"data folder in the home", false}, {"data folder is the resource folder", true}};
-
-  for (const auto& layout : layouts) {
-    SCOPED_TRACE(layout.what);
-    if (layout.resource_folder) {
-      ::unsetenv("USERPROFILE");
-      ::unsetenv("HOME");
-      fs::create_directories(test::work_dir() / "data" / "normalization");
-      std::ofstream(test::work_dir() / "data" / "keepwell_i18n.json") << "{}";
-    }
-    const fs::path dir = data();
-    ASSERT_TRUE(create_vault(kPass).ok());
-    Memory m;
-    m.id = "m0";
-    m.content = json::object();
-    ASSERT_TRUE(save_memory(m).ok());
-    lock_vault();
-    // Thousands of memory files: copies of one sealed memory under their own names.
-    const auto sealed = read_file(dir / "memories" / "m0.enc");
-    ASSERT_TRUE(sealed.ok());
-    for (int i = 1; i < kMemories; ++i) {
-      std::ofstream(dir / "memories" / ("m" + std::to_string(i) + ".enc")) << *sealed;
-    }
-    std::ofstream(dir / "runtime_settings.json") << "{}";
-    const fs::path saved = test::temp_root() / "saved";
-    copy_tree(dir, saved);
-    const auto whole = tree_of(saved);
-
-    // How long an uninterrupted destroy takes: the kills fall anywhere in it.
-    const auto span = run_destroy_probe(std::nullopt);
-    ASSERT_TRUE(vault_remains(dir).empty());
-
-    int kept = 0;
-    int gone = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-      copy_tree(saved, dir);
-      const auto delay = std::chrono::microseconds(
-          std::uniform_int_distribution<long>(0, static_cast<long>(span.count()))(rng));
-      run_destroy_probe(delay);
-
-      // The next start.
-      (void)finish_interrupted_destroy();
-      if (vault_exists()) {
-        ++kept;
-        EXPECT_EQ(tree_of(dir), whole) << "killed after " << delay.count() << " us";
-        ASSERT_TRUE(unlock_vault(kPass).ok());
-        EXPECT_EQ(list_memory_files().size(), static_cast<std::size_t>(kMemories));
-        lock_vault();
-      } else {
-        ++gone;
-        EXPECT_TRUE(vault_remains(dir).empty())
-            << "killed after " << delay.count() << " us: " << ::testing::PrintToString(vault_remains(dir));
-        ASSERT_TRUE(create_vault(kPass).ok());
-        lock_vault();
+// A creation killed between any two of its steps: whatever it left, the next start shows the
+// create form and a creation through the window's handler succeeds, or the vault it had made
+// opens with its passphrase.
+TEST_F(Interruption, ACreationKilledAtEachStepNeverBlocksTheNextOne) {
+  auto controller = app::RuntimeController::create();
+  bool saw_proof_and_memories = false;
+  bool saw_whole_record_beside = false;
+  int made_anew = 0;
+  int finished = 0;
+  for (long at = 1;; ++at) {
+    ASSERT_LT(at, 100) << "the creation never ran to its end";
+    const ProbeRun run = run_probe({"create", kPass}, at);
+    if (!run.killed) break;
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " (" + run.killed_at + ")");
+    const auto left = entries_of(data());
+    if (!left.contains("vault.json")) {
+      saw_proof_and_memories |= left == std::set<std::string>{"memories", "vault_test.enc"};
+      for (const auto& name : left) {
+        if (name.starts_with(".vault.json.tmp-")) {
+          saw_whole_record_beside |= parse_strict(*read_file(data() / name)).ok() &&
+                                     left.contains("memories") && left.contains("vault_test.enc");
+        }
       }
     }
-    std::cout << layout.what << ": " << kept << " kills left the vault whole, " << gone
-              << " found it gone (a destroy runs " << span.count() << " us)\n";
-    if (layout.resource_folder) {
-      EXPECT_TRUE(fs::exists(test::work_dir() / "data" / "keepwell_i18n.json"));
-      EXPECT_TRUE(fs::is_directory(test::work_dir() / "data" / "normalization"));
+
+    // The next start.
+    finish_interrupted_changes();
+    if (vault_state() == VaultState::Locked) {
+      // The creation got as far as its record: the vault is there and opens.
+      ++finished;
+      ASSERT_TRUE(unlock_vault(kPass).ok());
+    } else {
+      ASSERT_EQ(vault_state(), VaultState::NeedsVault);
+      ++made_anew;
+      ui::on_submit_passphrase(controller, ui::AppShell(), QString::fromUtf8(kPass));
+      auto guard = controller->lock();
+      ASSERT_TRUE(guard.ok());
+      EXPECT_EQ(guard->panel_message(), std::nullopt);
+      ASSERT_TRUE(is_unlocked());
+      lock_vault();
+      ASSERT_TRUE(unlock_vault(kPass).ok());
     }
-    fs::remove_all(dir);
-    reset_session_key_for_test();
+    lock_vault();
+    ASSERT_TRUE(destroy_all().ok());
+    ASSERT_EQ(entries_of(data()), std::set<std::string>{});
   }
+  EXPECT_TRUE(saw_proof_and_memories) << "no kill fell between the memories folder and the record";
+  EXPECT_TRUE(saw_whole_record_beside) << "no kill fell before the record's rename";
+  EXPECT_GT(made_anew, 0);
+  EXPECT_GT(finished, 0);
 }
 
 TEST_F(Interruption, ACreationThatRunsOutOfRoomLeavesNothingAndWorksOnceThereIsRoom) {

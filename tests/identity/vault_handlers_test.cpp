@@ -345,8 +345,8 @@ TEST_F(VaultHandlers, ADestroyShowsTheStartWindowOnceTheVaultIsGoneAndStaysOnAFa
   ASSERT_TRUE(vault::create_vault("right").ok());
   shell_.set_vault_unlocked(true);
   {
-    // The data folder cannot be moved aside: nothing changes, and the page says so.
-    test::Unremovable guard(test::home_dir());
+    // Nothing can be moved out of the data folder: nothing changes, and the page says so.
+    test::Unremovable guard(data());
     if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
     raise("destroy_vault");
   }

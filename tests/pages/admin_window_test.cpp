@@ -464,8 +464,8 @@ TEST_F(RemoveMeWindow, ExportThenDeleteOneKindThenAllThenDestroy) {
 
 TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {
   {
-    // The data folder cannot be moved aside: the vault stays whole and the page says so.
-    Unremovable guard(home_dir());
+    // Nothing can be moved out of the data folder: the vault stays whole and the page says so.
+    Unremovable guard(vault::data_folder());
     if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
     tap("destroy_button");
     click_in("destroy_confirm", "confirm_button");

@@ -34,13 +34,6 @@ TEST(DataDir, FollowsUserProfileThenHomeThenData) {
   }
 }
 
-TEST(DataDir, IsNotTheResourceFolderWhileHomeIsKnown) {
-  ::unsetenv("USERPROFILE");
-  EXPECT_FALSE(is_resource_folder(data_dir()));
-  ::unsetenv("HOME");
-  EXPECT_TRUE(is_resource_folder(data_dir()));
-}
-
 TEST(LocalAppData, FollowsLocalAppDataThenXdgThenHome) {
   struct Case {
     std::optional<std::string> lad, xdg, home;
