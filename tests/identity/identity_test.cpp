@@ -24,6 +24,7 @@
 #include "common/files.h"
 #include "identity/identity_support.h"
 #include "support/test_env.h"
+#include "support/write_protect.h"
 #include "vault/activity_log.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
@@ -433,7 +434,7 @@ TEST_F(Identity, ADestroyThatCannotMoveTheDataFolderAsideChangesNothing) {
   const auto before = entries_of(data());
   {
     test::Unremovable guard(test::home_dir());
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
     Status s = destroy_all();
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
@@ -449,7 +450,7 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
   std::vector<fs::path> aside;
   {
     test::Unremovable guard(data() / "diagnostics");
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
     Status s = destroy_all();
     for (const auto& name : entries_of(test::home_dir())) {
       if (name.rfind(".keepwell.destroying-", 0) == 0) aside.push_back(test::home_dir() / name);
