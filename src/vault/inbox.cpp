@@ -186,6 +186,11 @@ Result<std::vector<InboxItem>> scan_inbox() {
       continue;
     }
     auto item = read_inbox_item(*text);
+    // An id that cannot name a file of this folder makes an item that neither accept nor reject
+    // could ever clear: it is an invalid item, quarantined like one that does not parse.
+    if (item.ok()) {
+      if (Status id = check_item_id(item->id); !id.ok()) item = err(id.error());
+    }
     if (item.ok()) {
       items.push_back(std::move(item).value());
       continue;

@@ -42,8 +42,8 @@ Status ensure_inbox_dir();
 // cannot be listed is reported (KW_INBOX_COUNT_WARNING) and counts 0.
 std::size_t count_inbox();
 // Every item file that reads and parses, oldest published_at first (byte order, stable). A file
-// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse is
-// quarantined and reported (KW_INBOX_BAD_JSON).
+// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse, or
+// whose id is not a plain file name, is quarantined and reported (KW_INBOX_BAD_JSON).
 Result<std::vector<InboxItem>> scan_inbox();
 // Strict read of one item (object or seven-element array form); the error is the JSON reader's.
 Result<InboxItem> read_inbox_item(std::string_view text);

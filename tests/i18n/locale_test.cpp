@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "support/damaged_files.h"
 #include "support/test_env.h"
+#include "support/write_protect.h"
 
 namespace kw::i18n {
 namespace {
@@ -150,15 +151,19 @@ TEST(RuntimeSettings, WriteErrorsNameWhatFailed) {
   }
 }
 
+// The owner's read-only file would still be replaced by a rename through its writable folder.
+// Permission bits do not bind root, so the write runs as an unprivileged owner of the folder.
 TEST(RuntimeSettings, ReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
   write_settings("{\n  \"language\": \"fr\"\n}");
   const fs::path path = runtime_settings_path();
   ::chmod(path.c_str(), 0400);
-  auto s = write_runtime_settings("de");
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error(), "Cannot write runtime settings " + path.string() +
-                           ": Permission denied (os error 13)");
+  const auto run = test::run_unprivileged(test::home_dir(), [] {
+    const Status s = write_runtime_settings("de");
+    return s.ok() ? std::string("<written>") : s.error();
+  });
+  if (!run.ran) GTEST_SKIP() << run.why_not;
+  EXPECT_EQ(run.output, "Cannot write runtime settings " + path.string() +
+                            ": Permission denied (os error 13)");
   EXPECT_EQ(read_bytes(path), "{\n  \"language\": \"fr\"\n}");
 }
 

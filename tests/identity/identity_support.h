@@ -1,14 +1,8 @@
 #pragma once
 // Shared pieces of the identity tests: a fixture with a clean session key and captured log
-// records, a guard that makes removals inside a folder fail, and the places a data folder may
-// lie in, with the owner's own files beside the vault.
+// records, and the places a data folder may lie in, with the owner's own files beside the vault.
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,48 +28,6 @@
 namespace kw::test {
 
 namespace fs = std::filesystem;
-
-// While alive, nothing inside `dir` can be removed: the immutable attribute when running as
-// root (root ignores folder permissions), else a read-only folder.
-class Unremovable {
- public:
-  explicit Unremovable(fs::path dir) : dir_(std::move(dir)) {
-    if (::geteuid() == 0) {
-      int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return;
-      int flags = 0;
-      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags |= FS_IMMUTABLE_FL;
-        immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-      }
-      ::close(fd);
-    } else {
-      read_only_ = ::chmod(dir_.c_str(), 0500) == 0;
-    }
-  }
-  ~Unremovable() {
-    if (immutable_) {
-      int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      int flags = 0;
-      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) ::close(fd);
-    }
-    if (read_only_) ::chmod(dir_.c_str(), 0700);
-  }
-  Unremovable(const Unremovable&) = delete;
-  Unremovable& operator=(const Unremovable&) = delete;
-  bool active() const { return immutable_ || read_only_; }
-  // The folder was moved (with the folder above it): the guard follows it.
-  void moved_to(fs::path dir) { dir_ = std::move(dir); }
-
- private:
-  fs::path dir_;
-  bool immutable_ = false;
-  bool read_only_ = false;
-};
 
 // The names of the entries of a folder (empty when it cannot be listed).
 inline std::set<std::string> entries_of(const fs::path& dir) {

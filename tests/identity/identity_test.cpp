@@ -24,6 +24,7 @@
 #include "common/files.h"
 #include "identity/identity_support.h"
 #include "support/test_env.h"
+#include "support/write_protect.h"
 #include "vault/activity_log.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
@@ -520,7 +521,7 @@ TEST_F(Identity, ADestroyThatCannotBeginChangesNothing) {
   const auto before = tree_of(data());
   {
     test::Unremovable guard(data());
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
     Status s = destroy_all();
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
@@ -545,7 +546,7 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
     put(data() / "mine.txt", "mine");
     {
       test::Unremovable guard(data() / c.stuck);
-      if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+      if (!guard.active()) GTEST_SKIP() << guard.why_not();
       Status s = destroy_all();
       std::vector<std::string> marks;
       for (const auto& name : entries_of(data())) {

@@ -21,6 +21,7 @@
 #include "platform/dialog.h"
 #include "support/qml_harness.h"
 #include "support/test_env.h"
+#include "support/write_protect.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
 #include "vault/activity_log.h"
@@ -347,7 +348,7 @@ TEST_F(VaultHandlers, ADestroyShowsTheStartWindowOnceTheVaultIsGoneAndStaysOnAFa
   {
     // Nothing can be moved out of the data folder: nothing changes, and the page says so.
     test::Unremovable guard(data());
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
     raise("destroy_vault");
   }
   auto warns = records_at(log::Level::Warn, kRemoveMeLogTarget);

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <QMetaObject>
+#include <QStringList>
 #include <QVariantList>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "common/time.h"
 #include "support/qml_harness.h"
 #include "support/test_env.h"
+#include "ui/app_shell/controller.h"
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/memories_screen.h"
 #include "ui/app_shell/refresh.h"
@@ -335,6 +337,62 @@ TEST_F(InboxTest, QuarantinesOfOneNameKeepEveryFile) {
     reported.insert(fs::path(f.detail.substr(at + 17, f.detail.size() - at - 18)).filename().string());
   }
   EXPECT_EQ(reported, files);
+}
+
+// An item whose id cannot name a file of the inbox would be a card that neither accept nor reject
+// can clear: the scan takes it as an invalid item and quarantines it like one that does not
+// parse, so it never reaches the rows. A valid id in a file of another name stays listed.
+TEST_F(InboxTest, ItemsWhoseIdCannotNameAFileAreQuarantinedAsBadItems) {
+  open_window();
+  const std::vector<std::string> bad_ids = {"/etc/passwd", "..",  ".",
+                                            "a/b",         "a\\b", "a:b",
+                                            std::string("nul\0x", 5), "line\nbreak", ""};
+  std::map<std::string, std::string> bad_files;  // file name -> its bytes
+  for (std::size_t i = 0; i < bad_ids.size(); ++i) {
+    const std::string name = "bad" + std::to_string(i) + ".json";
+    bad_files[name] = item_text(bad_ids[i], "2024-0" + std::to_string(i % 9 + 1));
+    write_item(name, bad_files[name]);
+  }
+  // An earlier quarantined file of the same name stays as it is.
+  write_item("bad0.bad-json.fault", "an older quarantined file");
+  write_item("good.json", item_text("good", "2024-05"));
+  write_item("outer.json", item_text("inner", "2024-06"));
+
+  ui::refresh_shell_full(shell_);
+  QStringList rows;
+  for (const auto& row : shell_.get("inbox_items").toList()) {
+    rows << row.toMap().value("item_id").toString();
+  }
+  EXPECT_EQ(rows, (QStringList{"good", "inner"}));
+
+  auto quarantined = faults("KW_INBOX_BAD_JSON");
+  EXPECT_EQ(quarantined.size(), bad_files.size());
+  for (const auto& [name, bytes] : bad_files) {
+    SCOPED_TRACE(name);
+    const std::string stem = fs::path(name).stem().string();
+    const fs::path to = inbox() / (stem + (stem == "bad0" ? "-2" : "") + ".bad-json.fault");
+    EXPECT_FALSE(fs::exists(inbox() / name));
+    EXPECT_EQ(file_bytes(to), bytes);
+    bool reported = false;
+    for (const auto& f : quarantined) {
+      if (f.detail.rfind("Bad inbox JSON in " + (inbox() / name).string() + ": ", 0) != 0) continue;
+      reported = true;
+      EXPECT_NE(f.detail.find("not a plain file name"), std::string::npos) << f.detail;
+      EXPECT_TRUE(f.detail.ends_with(". Quarantined at " + to.string() + ".")) << f.detail;
+    }
+    EXPECT_TRUE(reported);
+  }
+  EXPECT_EQ(file_bytes(inbox() / "bad0.bad-json.fault"), "an older quarantined file");
+
+  // Accept-all no longer meets them; only the item in a file of another name is refused.
+  records_.clear();
+  raise("accept_all_inbox");
+  auto refused = faults("KW_INBOX_ACCEPT_WARNING");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].detail.rfind("Failed to accept inbox item inner: ", 0), 0u)
+      << refused[0].detail;
+  EXPECT_EQ(faults().size(), 1u);
+  EXPECT_EQ(load_memory("good")->title, "Title good");
 }
 
 // The inbox folder, or the "Lodestar" folder above it, replaced by a link to another folder:

@@ -21,6 +21,7 @@
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
 #include "support/text_fit.h"
+#include "support/write_protect.h"
 #include "ui/app_shell/controller.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/store_views.h"
@@ -466,7 +467,7 @@ TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {
   {
     // Nothing can be moved out of the data folder: the vault stays whole and the page says so.
     Unremovable guard(vault::data_folder());
-    if (!guard.active()) GTEST_SKIP() << "cannot make a folder unremovable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
     tap("destroy_button");
     click_in("destroy_confirm", "confirm_button");
   }

@@ -18,6 +18,7 @@
 #include "startup/diagnostics.h"
 #include "support/damaged_files.h"
 #include "support/test_env.h"
+#include "support/write_protect.h"
 
 namespace kw::startup {
 namespace {
@@ -332,12 +333,14 @@ TEST(Diagnostics, FolderInAFilesPlaceIsSetAsideWhole) {
 // A damaged file that cannot be moved (the folder refuses changes) still stops the start,
 // with the reason, and stays as it was.
 TEST(Diagnostics, DamagedSessionStateThatCannotBeMovedStopsTheStart) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
   fs::create_directories(diagnostics_dir());
   write_bytes(session_state_path(), "{");
-  ::chmod(diagnostics_dir().c_str(), 0500);
-  auto r = start_diagnostics("en");
-  ::chmod(diagnostics_dir().c_str(), 0700);
+  Result<DiagnosticsStart> r = err("not started");
+  {
+    test::Unremovable guard(diagnostics_dir());
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
+    r = start_diagnostics("en");
+  }
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().starts_with("Invalid JSON in " + session_state_path().string() + ": "))
       << r.error();

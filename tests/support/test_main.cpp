@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "support/test_env.h"
+#include "support/write_protect.h"
 #include "ui/qml_engine.h"
 
 namespace kw::test {
@@ -48,8 +50,18 @@ class FreshHome : public ::testing::EmptyTestEventListener {
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     ::chdir(g_start_dir.c_str());
+    if (std::getenv("KW_KEEP_TEST_DIRS")) return;
     std::error_code ec;
-    if (!std::getenv("KW_KEEP_TEST_DIRS")) std::filesystem::remove_all(g_root, ec);
+    std::filesystem::remove_all(g_root, ec);
+    // A folder a test made immutable and did not clear (it ended in the middle) blocks the
+    // removal, even for root: the attribute goes, then the folder.
+    if (ec && ::geteuid() == 0) {
+      if (const int left = clear_immutable_below(g_root); left > 0) {
+        std::fprintf(stderr, "note: cleared the immutable attribute of %d entries below %s\n",
+                     left, g_root.c_str());
+      }
+      std::filesystem::remove_all(g_root, ec);
+    }
   }
 };
 

@@ -8,7 +8,7 @@
 
 #include "common/files.h"
 #include "vault/profile.h"
-#include "identity/identity_support.h"
+#include "support/write_protect.h"
 #include "vault/stores_fixture.h"
 
 namespace kw::vault {
@@ -122,15 +122,13 @@ TEST_F(ProfileTest, ADamagedProfileIsSetAsideAndAFreshOneCountsAgain) {
 TEST_F(ProfileTest, ADamagedProfileThatCannotBeMovedAsideStaysWhereItIs) {
   seal(kProfileFile, "not a profile");
   const std::string on_disk = file_bytes(data() / kProfileFile);
-  auto fallback = [&] {
+  Result<OwnerProfile> fallback = err("not loaded");
+  {
     test::Unremovable guard(data());
-    if (!guard.active()) return Result<OwnerProfile>(err("<no guard>"));
-    return load_profile_or_default();
-  }();
-  if (fallback.ok() || fallback.error() == "<no guard>") {
-    ASSERT_FALSE(fallback.ok()) << "replaced although it could not be moved aside";
-    GTEST_SKIP() << "cannot make a folder unchangeable here";
+    if (!guard.active()) GTEST_SKIP() << guard.why_not();
+    fallback = load_profile_or_default();
   }
+  ASSERT_FALSE(fallback.ok()) << "replaced although it could not be moved aside";
   EXPECT_EQ(fallback.error().rfind("Profile deserialize error: ", 0), 0u) << fallback.error();
   EXPECT_TRUE(set_aside_profiles(data()).empty());
   EXPECT_EQ(file_bytes(data() / kProfileFile), on_disk);

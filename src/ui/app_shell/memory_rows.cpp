@@ -272,9 +272,4 @@ void show_memory_list(const AppShell& shell, const vault::MemoryListingSnapshot&
   shell.set_memories_list_title(q(memories_list_title_text(memories, filter)));
 }
 
-void apply_memory_list(const AppShell& shell) {
-  if (!shell.alive()) return;
-  show_memory_list(shell, vault::list_memory_snapshot(), shell.get_memories_filter().toStdString());
-}
-
 }  // namespace kw::ui

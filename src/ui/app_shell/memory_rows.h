@@ -55,7 +55,4 @@ std::vector<MemoryRow> recent_memory_rows(const std::vector<vault::Memory>& memo
 void show_memory_list(const AppShell& shell, const vault::MemoryListingSnapshot& listing,
                       const std::string& filter);
 
-// Sets memory_rows and memories_list_title for the window's current filter, from one listing.
-void apply_memory_list(const AppShell& shell);
-
 }  // namespace kw::ui
