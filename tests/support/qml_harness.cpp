@@ -13,6 +13,7 @@
 
 #include "common/files.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 #include "ui/qml_engine.h"
 
 void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
@@ -72,7 +73,7 @@ QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSi
   }
   if (window_) {
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.data(), 5000)) ADD_FAILURE() << "window not exposed";
+    if (!QTest::qWaitForWindowExposed(window_.data(), kWaitMs)) ADD_FAILURE() << "window not exposed";
   }
   process_events();
 }
@@ -149,6 +150,39 @@ void QmlHarness::process_events(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } while (t.elapsed() < ms);
+}
+
+bool QmlHarness::wait_in_place(QQuickItem* item) {
+  if (!item) {
+    ADD_FAILURE() << "waiting for a missing item";
+    return false;
+  }
+  // Longer than a few animation frames: a moving item moves within it.
+  constexpr int kStillMs = 60;
+  const QPointer<QQuickItem> watched(item);
+  QRectF last_rect;
+  qreal last_opacity = -1;
+  QElapsedTimer still;
+  const auto at_rest = [&] {
+    if (!watched || !window_ || !watched->isVisible()) return false;
+    qreal opacity = 1;
+    for (QQuickItem* i = watched; i != nullptr; i = i->parentItem()) opacity *= i->opacity();
+    const QRectF rect = watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height()));
+    const QRectF window_rect(QPointF(0, 0), QSizeF(window_->size()));
+    if (opacity <= 0 || rect.isEmpty() || !window_rect.contains(rect)) {
+      still.invalidate();
+      return false;
+    }
+    if (!still.isValid() || rect != last_rect || opacity != last_opacity) {
+      last_rect = rect;
+      last_opacity = opacity;
+      still.start();
+      return false;
+    }
+    return still.elapsed() >= kStillMs;
+  };
+  return wait_until(at_rest, "'" + item->objectName().toStdString() +
+                                 "' to come to rest inside the window");
 }
 
 QImage QmlHarness::grab() {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "support/qml_harness.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -64,14 +64,6 @@ Item {
   return test::write_qml_fixture(QStringLiteral("RemoteBench.qml"), qml);
 }
 
-void wait_until(const std::function<bool()>& done, int limit_ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < limit_ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
-
 TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   LoopbackServer server;
   // Each refusal is reported as a warning of the engine: here that is the outcome wanted.
@@ -80,11 +72,13 @@ TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   test::QmlHarness h(remote_fixture(server));
   ASSERT_TRUE(h.loaded());
   // Wait until the image and the script request have both been answered (refused)...
-  wait_until([&] { return h.get("image_status").toInt() == 3 && h.get("request_state").toInt() == 4; },
-             5000);
+  test::wait_until(
+      [&] { return h.get("image_status").toInt() == 3 && h.get("request_state").toInt() == 4; },
+      "the image and the request to be refused");
   EXPECT_EQ(h.get("image_status").toInt(), 3);  // Image.Error
   EXPECT_EQ(h.get("request_state").toInt(), 4);  // XMLHttpRequest.DONE
-  // ...and give any stray connection time to arrive.
+  // ...and give any stray connection time to arrive: a quiet window on purpose, nothing may
+  // happen in it.
   h.process_events(300);
   EXPECT_EQ(server.connections(), 0);
   // The image, the rich text's image and the component were each refused.
@@ -104,7 +98,7 @@ TEST(NetworkRefusal, APlainEngineWouldHaveReachedTheServer) {
   QQmlComponent component(&engine, QUrl(remote_fixture(server)));
   std::unique_ptr<QObject> scene(component.create());
   ASSERT_NE(scene, nullptr) << component.errorString().toStdString();
-  wait_until([&] { return server.connections() > 0; }, 5000);
+  test::wait_until([&] { return server.connections() > 0; }, "a connection to the server");
   EXPECT_GT(server.connections(), 0);
 }
 
