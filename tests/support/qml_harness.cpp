@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QTest>
+#include <QVariantAnimation>
 #include <utility>
 
 #include "common/files.h"
@@ -157,12 +158,22 @@ bool QmlHarness::wait_in_place(QQuickItem* item) {
     ADD_FAILURE() << "waiting for a missing item";
     return false;
   }
-  // Longer than a few animation frames: a moving item moves within it.
-  constexpr int kStillMs = 60;
+  // Animations move on the ticks of one clock, and a loaded machine may leave long gaps
+  // between them: rest is counted in ticks, not in time. A probe animation of the same clock
+  // counts them.
+  constexpr int kStillTicks = 3;
+  QVariantAnimation probe;
+  probe.setStartValue(0.0);
+  probe.setEndValue(1.0);
+  probe.setDuration(24 * 60 * 60 * 1000);
+  int ticks = 0;
+  QObject::connect(&probe, &QVariantAnimation::valueChanged, [&ticks] { ++ticks; });
+  probe.start();
+
   const QPointer<QQuickItem> watched(item);
   QRectF last_rect;
   qreal last_opacity = -1;
-  QElapsedTimer still;
+  int still_since = -1;  // the tick count when the place last changed
   const auto at_rest = [&] {
     if (!watched || !window_ || !watched->isVisible()) return false;
     qreal opacity = 1;
@@ -170,16 +181,16 @@ bool QmlHarness::wait_in_place(QQuickItem* item) {
     const QRectF rect = watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height()));
     const QRectF window_rect(QPointF(0, 0), QSizeF(window_->size()));
     if (opacity <= 0 || rect.isEmpty() || !window_rect.contains(rect)) {
-      still.invalidate();
+      still_since = -1;
       return false;
     }
-    if (!still.isValid() || rect != last_rect || opacity != last_opacity) {
+    if (still_since < 0 || rect != last_rect || opacity != last_opacity) {
       last_rect = rect;
       last_opacity = opacity;
-      still.start();
+      still_since = ticks;
       return false;
     }
-    return still.elapsed() >= kStillMs;
+    return ticks - still_since >= kStillTicks;
   };
   return wait_until(at_rest, "'" + item->objectName().toStdString() +
                                  "' to come to rest inside the window");

@@ -62,8 +62,9 @@ class QmlHarness {
   void process_events(int ms = 0);
 
   // Waits until `item` has come to rest where a click can reach it: visible, not transparent,
-  // wholly inside the window, and with the same place and opacity over several frames (an item
-  // that slides or fades in has finished). Fails the running test naming the item otherwise.
+  // wholly inside the window, and with the same place and opacity over several ticks of the
+  // animation clock (an item that slides or fades in has finished). Fails the running test
+  // naming the item otherwise.
   bool wait_in_place(QQuickItem* item);
 
   // Renders a frame; save_png writes it to the screenshot folder and returns the path.

@@ -50,6 +50,8 @@ void ManualAnimationClock::start() {
 }
 
 void ManualAnimationClock::advance_by(int ms) {
+  // An animation that has just begun starts the clock through queued calls.
+  wait_until([this] { return isRunning(); }, "an animation to run");
   now_ += ms;
   advance();
   QCoreApplication::processEvents();

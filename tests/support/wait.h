@@ -33,7 +33,8 @@ class ManualAnimationClock final : public QAnimationDriver {
   ManualAnimationClock(const ManualAnimationClock&) = delete;
   ManualAnimationClock& operator=(const ManualAnimationClock&) = delete;
 
-  // Moves running animations `ms` forward, then processes the events that follow.
+  // Moves the running animations `ms` forward (waiting for one to run), then processes the
+  // events that follow.
   void advance_by(int ms);
   qint64 elapsed() const override { return now_; }
 
