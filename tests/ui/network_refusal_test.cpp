@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
@@ -81,10 +82,13 @@ TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   // happen in it.
   h.process_events(300);
   EXPECT_EQ(server.connections(), 0);
-  // The image, the rich text's image and the component were each refused.
-  for (const char* refused : {"QML Image: Network access is disabled",
-                              "QML Text: Network access is disabled", "Remote.qml: Network error"}) {
-    EXPECT_TRUE(refusals.seen().join('\n').contains(QString::fromUtf8(refused)))
+  // The image, the rich text's image and the component were each refused. The engine names
+  // an item's type by its QML name or, once another engine has run in the process, by its
+  // class name (QQuickImage).
+  for (const char* refused : {"QML (QQuick)?Image: Network access is disabled",
+                              "QML (QQuick)?Text: Network access is disabled",
+                              "Remote\\.qml: Network error"}) {
+    EXPECT_TRUE(refusals.seen().join('\n').contains(QRegularExpression(QString::fromUtf8(refused))))
         << refused << " in " << refusals.seen().join('\n').toStdString();
   }
 }
