@@ -140,6 +140,8 @@ TEST_F(EndToEndTest, TheProgramLogsItsStartInOrderAndAnUnreachableUpdateServerOn
     ASSERT_FALSE(p.waitForFinished(50)) << p.readAll().toStdString();
   }
   ASSERT_TRUE(fs::exists(diagnostics() / "latest_startup.json"));
+  // A quiet window on purpose: the program must not end by itself in it. The files below are
+  // written before the start-up diagnostics.
   EXPECT_FALSE(p.waitForFinished(1'500)) << "the window session should still run";
   EXPECT_TRUE(fs::exists(diagnostics() / "session_state.json"));
   EXPECT_TRUE(fs::is_directory(root_ / "local" / "Lodestar" / "inbox"));

@@ -142,7 +142,7 @@ TEST_F(TourTest, StepsWalkTheirPagesWithTheirHeadersAndStayWithinEight) {
   ASSERT_TRUE(fs::copy_file(test::source_dir() / "data" / "tour_sample.json", sample_file(),
                             fs::copy_options::overwrite_existing));
   EXPECT_EQ(start_and_capture_stderr(), "");
-  harness_->process_events(350);  // the bar's opening
+  ASSERT_TRUE(harness_->wait_in_place(harness_->find("tour_bar")));  // the bar's opening
   EXPECT_EQ(text("inbox_count_text"),
             QStringLiteral("%1 item(s) waiting for review").arg(list("inbox_items").size()));
 
@@ -157,7 +157,11 @@ TEST_F(TourTest, StepsWalkTheirPagesWithTheirHeadersAndStayWithinEight) {
                                 "en:ui.settings.title",    "en:ui.page.home.title"};
   for (int step = 0; step < kTourStepCount; ++step) {
     SCOPED_TRACE(step);
-    if (step > 0) harness_->click(harness_->find("tour_next_button"));
+    if (step > 0) {
+      QQuickItem* next = harness_->find("tour_next_button");
+      ASSERT_TRUE(harness_->wait_in_place(next));
+      harness_->click(next);
+    }
     EXPECT_EQ(harness_->get("tour_step").toInt(), step);
     EXPECT_EQ(text("active_page"), pages[step]);
     EXPECT_EQ(text("current_page_title"), titles[step]);

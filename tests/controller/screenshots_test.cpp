@@ -34,7 +34,7 @@ class ScreenshotsTest : public test::ControllerFixture {
     std::optional<std::string> message;
     apply_vault_state(shell_, runtime_panel_texts(message));
     harness_->set("vault_unlocked", vault::is_unlocked());
-    harness_->process_events(50);
+    harness_->process_events();
   }
 
   static vault::Memory memory(const char* id, vault::MemoryKind kind, const char* title,
@@ -98,7 +98,7 @@ TEST_F(ScreenshotsTest, GateAndTheUnlockedWindowAfterARefresh) {
   EXPECT_FALSE(harness_->save_png("controller_gate_locked").isEmpty());
 
   raise("submit_passphrase", Q_ARG(QString, QStringLiteral("correct horse battery")));
-  harness_->process_events(50);
+  harness_->process_events();
   ASSERT_TRUE(harness_->get("vault_unlocked").toBool());
   EXPECT_EQ(text("stat_total"), "5");
   EXPECT_FALSE(harness_->save_png("controller_unlocked_home").isEmpty());
@@ -106,7 +106,7 @@ TEST_F(ScreenshotsTest, GateAndTheUnlockedWindowAfterARefresh) {
   for (const char* page : {"memories", "sharing", "activity", "inbox", "about"}) {
     harness_->set("active_page", page);
     raise("navigate", Q_ARG(QString, QString::fromUtf8(page)));
-    harness_->process_events(50);
+    harness_->process_events();
     EXPECT_EQ(text("active_page"), page);
     EXPECT_FALSE(harness_->save_png(QStringLiteral("controller_unlocked_") + page).isEmpty());
   }

@@ -227,11 +227,11 @@ TEST_F(VaultHandlers, TheGateCreatesAVaultOnlyOnceBothFieldsAgree) {
     };
   });
   raise("lock_vault");  // shows the create panel
-  harness_->process_events(20);
   QQuickItem* field = harness_->find("passphrase_field");
   QQuickItem* confirm = harness_->find("confirm_field");
   QQuickItem* button = harness_->find("primary_button");
   ASSERT_TRUE(field && confirm && button);
+  for (QQuickItem* item : {field, confirm, button}) ASSERT_TRUE(harness_->wait_in_place(item));
 
   harness_->click(field);
   harness_->type_text("open sesame");
@@ -255,7 +255,7 @@ TEST_F(VaultHandlers, TheGateCreatesAVaultOnlyOnceBothFieldsAgree) {
 
   // Locked again, a wrong passphrase leaves the gate with the decryption text.
   raise("lock_vault");
-  harness_->process_events(20);
+  for (QQuickItem* item : {field, button}) ASSERT_TRUE(harness_->wait_in_place(item));
   harness_->click(field);
   harness_->type_text("open sesam");
   harness_->click(button);

@@ -13,6 +13,7 @@
 
 #include "pages/page_support.h"
 #include "support/qml_harness.h"
+#include "support/wait.h"
 
 namespace kw::test {
 namespace {
@@ -356,8 +357,8 @@ TEST_F(InboxDetail, LongContentStartsAtTheTopAndScrolls) {
   QWheelEvent wheel(centre, centre, QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(h.window(), &wheel);
-  h.process_events(50);
-  EXPECT_GT(region->property("contentY").toReal(), 0);
+  test::wait_until([region] { return region->property("contentY").toReal() > 0; },
+                   "the detail to scroll");
 
   // Short content stays at the top of its region, with nothing to scroll.
   h.set("inbox_detail_content", "Hello");
@@ -665,15 +666,20 @@ TEST_F(InboxCompose, ARightClickOffersCutCopyPasteAndSelectAll) {
   auto menu_action = [&](QQuickItem* input, const char* item_name) {
     const QPointF at = input->mapToScene(QPointF(input->width() / 2, input->height() / 2));
     QTest::mouseClick(h.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
-    h.process_events(50);
     // Each input has its menu: the entry of the one that opened.
     QQuickItem* entry = nullptr;
-    for (QQuickItem* e : find_items(h.window()->contentItem(), item_name)) {
-      if (shown(e)) entry = e;
-    }
+    test::wait_until(
+        [&] {
+          for (QQuickItem* e : find_items(h.window()->contentItem(), item_name)) {
+            if (shown(e)) entry = e;
+          }
+          return entry != nullptr;
+        },
+        std::string("the menu entry ") + item_name);
     ASSERT_NE(entry, nullptr) << item_name;
+    ASSERT_TRUE(h.wait_in_place(entry));
     h.click(entry);
-    h.process_events(50);
+    test::wait_until([&] { return !shown(entry); }, "the menu to close");
   };
   menu_action(to, "menu_select_all");
   EXPECT_EQ(to->property("selectedText").toString(), "ada@example.org");

@@ -323,10 +323,11 @@ class TourOverTheVault : public InboxWithVault {
   // Starts the tour with the footer's guide button and goes on to the step on `page`.
   void tour_to(const char* page) {
     w_.click("guide_button");
-    w_.h.process_events(350);  // the bar's opening
+    ASSERT_TRUE(w_.h.wait_in_place(w_.find("tour_bar")));  // the bar's opening
     ASSERT_TRUE(w_.h.get("tour_active").toBool());
     while (w_.h.get("active_page").toString() != page) {
       const int step = w_.h.get("tour_step").toInt();
+      ASSERT_TRUE(w_.h.wait_in_place(w_.find("tour_next_button")));
       w_.click("tour_next_button");
       ASSERT_EQ(w_.h.get("tour_step").toInt(), step + 1) << page;
     }

@@ -7,6 +7,7 @@
 
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
+#include "support/wait.h"
 
 namespace kw::test {
 namespace {
@@ -73,7 +74,6 @@ TEST(HomeSlot, NavigationSetsThePageThenRaisesNavigateOnce) {
     w.h.set("dashboard_inbox_alert", "📥 1 waiting in your inbox");
     w.unlock("home");
     w.click(control);
-    w.h.process_events(10);
     EXPECT_EQ(w.h.get("active_page").toString(), page_id);
     ASSERT_EQ(w.names(), std::vector<std::string>{"navigate"});
     EXPECT_EQ(w.calls[0].args.value(0).toString(), page_id);
@@ -119,8 +119,7 @@ TEST(MemoriesSlot, FormIsLinkedBothWaysAndSurvivesAPageSwitch) {
   // Away and back: the page is new, the form is as typed.
   QPointer<QQuickItem> first = w.page("memories");
   w.h.set("active_page", "home");
-  w.h.process_events(10);
-  EXPECT_TRUE(first.isNull());
+  test::wait_until([&first] { return first.isNull(); }, "the page left to be destroyed");
   w.h.set("active_page", "memories");
   EXPECT_EQ(text_of(w.find("title_input")), "Ran a marathon");
   EXPECT_EQ(text_of(w.find("tags_input")), "run, health");

@@ -62,7 +62,7 @@ class StoryPagesWithVault : public ControllerFixture {
 
   void open(const char* page) {
     raise("navigate", Q_ARG(QString, QString::fromUtf8(page)));
-    harness_->process_events(20);
+    harness_->process_events();
     ASSERT_EQ(text("active_page"), page);
   }
 
@@ -171,7 +171,6 @@ TEST_F(StoryPagesWithVault, SharingPageReadsTheStoredRulesAndItsActionMovesARule
 
   // The first card's action: its memory's rule goes last with the next level, in the file too.
   harness_->click(find_item(find("sharing_rule_card_0"), "sharing_rule_action"));
-  harness_->process_events(20);
   auto stored = vault::load_share_rules();
   ASSERT_TRUE(stored.ok()) << stored.error();
   ASSERT_EQ(stored->size(), 3u);

@@ -26,7 +26,7 @@ bool shows_text(QQuickItem* root, const QString& text) {
 TEST_F(TourWindowTest, EveryStepShowsItsPageWithTheSampleAndEveryTextFits) {
   open("home");
   ui::on_start_tour(shell_, context_);
-  w_.h.process_events(350);  // the bar's opening
+  ASSERT_TRUE(w_.h.wait_in_place(w_.find("tour_bar")));  // the bar's opening
   const ui::TourSample sample = ui::load_tour_sample(ui::tour_sample_path());
   ASSERT_FALSE(sample.memories.empty());
   auto* content = w_.h.window()->contentItem();

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "support/wait.h"
 
 namespace kw::platform {
 namespace {
@@ -153,7 +155,10 @@ TEST_F(DisplayTest, AnXServerAnswersWhileItRuns) {
                       "320x200x24"});
   if (!xvfb.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
   const fs::path socket_file = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 200 && !probe_x_display(display).ok(); ++i) QThread::msleep(50);
+  for (const QDeadlineTimer deadline(test::kWaitMs);
+       !probe_x_display(display).ok() && !deadline.hasExpired();) {
+    QThread::msleep(50);
+  }
 
   Status answered = probe_x_display(display);
   ASSERT_TRUE(answered.ok()) << answered.error() << "\n" << xvfb.readAll().toStdString();

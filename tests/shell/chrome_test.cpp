@@ -193,7 +193,7 @@ TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
     w.h.set("confirm_passphrase_label", text("runtime.passphrase.confirm"));
     w.h.set("primary_action_label", text("runtime.action.create_vault"));
     w.h.set("runtime_message", text("runtime.create.leftover_files"));
-    w.h.process_events(20);
+    w.settle();  // the texts laid out in their rows
 
     const QRectF card = w.scene_rect(w.find("vault_card"));
     QRectF above = QRectF(card.x(), card.y(), card.width(), 0);

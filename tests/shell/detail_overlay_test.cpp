@@ -9,6 +9,7 @@
 
 #include "pages/page_support.h"
 #include "shell/shell_fixture.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -125,8 +126,8 @@ TEST(DetailOverlay, SaveAndTheTwoStepDelete) {
   EXPECT_EQ(w.names(), std::vector<std::string>{"ask_delete_memory"});
 
   w.h.set("detail_confirm_delete", true);  // the handler arms it
-  w.h.process_events(10);
-  EXPECT_EQ(w.find("delete_button"), nullptr);
+  test::wait_until([&w] { return w.find("delete_button") == nullptr; },
+                   "the delete button to leave");
   ASSERT_NE(w.find("confirm_delete_button"), nullptr);
   EXPECT_EQ(w.scene_rect(w.find("confirm_delete_button")), QRectF(save.x() + 460, save.y(), 140, 44));
   w.calls.clear();
@@ -134,9 +135,9 @@ TEST(DetailOverlay, SaveAndTheTwoStepDelete) {
   EXPECT_EQ(w.names(), std::vector<std::string>{"delete_memory"});
 
   w.h.set("detail_confirm_delete", false);
-  w.h.process_events(10);
+  test::wait_until([&w] { return w.find("confirm_delete_button") == nullptr; },
+                   "the confirm button to leave");
   EXPECT_NE(w.find("delete_button"), nullptr);
-  EXPECT_EQ(w.find("confirm_delete_button"), nullptr);
 
   // Save is reachable from the keyboard as well.
   w.calls.clear();

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "shell/shell_fixture.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -68,8 +69,7 @@ TEST(PageSlots, APageIsCreatedAfreshOnEveryVisit) {
   // The page's own state (an armed confirmation) lives and dies with the page.
   first->setProperty("confirm_delete_all", true);
   w.h.set("active_page", "settings");
-  w.h.process_events(10);
-  EXPECT_TRUE(first.isNull()) << "the page left is destroyed";
+  test::wait_until([&first] { return first.isNull(); }, "the page left to be destroyed");
   w.h.set("active_page", "remove_me");
   QQuickItem* second = w.page("remove_me");
   ASSERT_NE(second, nullptr);
@@ -280,12 +280,11 @@ TEST(PageSlots, DashboardAndAboutSetThePageBeforeNavigating) {
     w.calls.clear();
     ASSERT_TRUE(c.arg.isEmpty() ? ShellWindow::raise(page, c.signal)
                                 : ShellWindow::raise(page, c.signal, Q_ARG(QString, c.arg)));
-    w.h.process_events(10);
     ASSERT_EQ(w.names(), std::vector<std::string>{"navigate"});
     EXPECT_EQ(w.calls[0].args.value(0).toString(), c.to);
     EXPECT_EQ(w.calls[0].active_page, c.to) << "active_page is set before navigate is raised";
+    test::wait_until([&page] { return page.isNull(); }, "the page left to be destroyed");
     EXPECT_EQ(existing_pages(w), QStringList{c.to});
-    EXPECT_TRUE(page.isNull());
   }
 }
 
@@ -293,8 +292,9 @@ TEST(PageSlots, SettingsOpensRemoveMeWithoutNavigating) {
   ShellWindow w;
   ASSERT_TRUE(w.h.loaded());
   w.unlock("settings");
-  ASSERT_TRUE(ShellWindow::raise(w.page("settings"), "open_remove_me"));
-  w.h.process_events(10);
+  QPointer<QQuickItem> settings = w.page("settings");
+  ASSERT_TRUE(ShellWindow::raise(settings.data(), "open_remove_me"));
+  test::wait_until([&settings] { return settings.isNull(); }, "the settings page to be destroyed");
   EXPECT_TRUE(w.calls.empty());
   EXPECT_EQ(w.h.get("active_page").toString(), "remove_me");
   EXPECT_EQ(existing_pages(w), QStringList{"remove_me"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell_fixture.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -60,13 +61,14 @@ TEST(Screens, UnlockedShellOpenTourAndDetailOverlay) {
                        "where you are heading.");
   w.h.set("active_page", "record");
   w.h.set("tour_active", true);
-  w.h.process_events(350);
+  ASSERT_TRUE(w.h.wait_in_place(w.find("tour_bar")));
   QImage tour = w.h.grab();
   w.h.save_png("shell_tour");
   EXPECT_PIXEL(tour, 600, 708, "#C9A84C");
 
   w.h.set("tour_active", false);
-  w.h.process_events(350);
+  QQuickItem* bar = w.find("tour_bar");
+  test::wait_until([bar] { return !bar->isVisible(); }, "the tour bar to close");
   w.h.set("active_page", "memories");
   w.h.set("detail_icon", "🏆");
   w.h.set("detail_title", "Finished the city marathon");

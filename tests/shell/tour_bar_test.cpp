@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/shell_fixture.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -16,7 +17,12 @@ void open_tour(ShellWindow& w, int total, int step) {
   w.h.set("tour_step_label", QString("🔦  Step %1 of %2").arg(step + 1).arg(total));
   w.h.set("tour_text", "The dashboard shows your vault at a glance.");
   w.h.set("tour_active", true);
-  w.h.process_events(350);  // the 200 ms opening
+  w.h.wait_in_place(w.find("tour_bar"));  // the 200 ms opening
+}
+
+void wait_closed(ShellWindow& w) {
+  QQuickItem* bar = w.find("tour_bar");
+  test::wait_until([bar] { return !bar->isVisible(); }, "the tour bar to close");
 }
 
 struct Step {
@@ -103,12 +109,14 @@ TEST(TourBar, OpensTo112AtTheBottomAndClosesToNothing) {
   EXPECT_PIXEL(open, 1239, 760, "#C9A84C");
   EXPECT_PIXEL(open, 600, 819, "#C9A84C");
 
-  // Ending the tour mid-animation reverses from where the bar is.
+  // Ending the tour mid-animation reverses from where the bar is. The test's clock drives the
+  // animation, so the middle is seen however slowly the machine runs.
+  test::ManualAnimationClock clock;
   w.h.set("tour_active", false);
-  w.h.process_events(60);
+  clock.advance_by(60);
   EXPECT_GT(bar->height(), 0);
   EXPECT_LT(bar->height(), 112);
-  w.h.process_events(350);
+  clock.advance_by(200);
   EXPECT_EQ(bar->height(), 0);
   EXPECT_FALSE(bar->isVisible());
 }
@@ -131,7 +139,7 @@ TEST(TourBar, TheOpenBarTakesItsClicksAndTheClosedBarNone) {
   EXPECT_TRUE(w.calls.empty()) << "nothing beneath the open bar is reached";
 
   w.h.set("tour_active", false);
-  w.h.process_events(350);
+  wait_closed(w);
   w.h.click_at(quit_center);
   EXPECT_EQ(w.names(), std::vector<std::string>{"exit_app"});
 }

@@ -18,6 +18,7 @@
 #include "startup/diagnostics.h"
 #include "support/damaged_files.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 #include "support/write_protect.h"
 
 namespace kw::startup {
@@ -402,11 +403,8 @@ QByteArray run_probe_until(QProcess& p, const QStringList& args, const QByteArra
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(KW_STARTUP_PROBE, args);
   QByteArray out;
-  if (!p.waitForStarted(10000)) return out;
-  for (int i = 0; i < 100 && !out.contains(text); ++i) {
-    p.waitForReadyRead(200);
-    out += p.readAll();
-  }
+  if (!p.waitForStarted(test::kWaitMs)) return out;
+  test::read_output_until(p, out, text);
   return out;
 }
 
@@ -449,6 +447,7 @@ TEST(Diagnostics, KilledWhileWritingLeavesWholeFiles) {
     QProcess child;
     const QByteArray out = run_probe_until(child, {"diagnostics-loop"}, "looping");
     ASSERT_TRUE(out.contains("looping")) << out.toStdString();
+    // A random moment of the loop: the kill lands wherever it lands, nothing is awaited.
     std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 20000)(rng)));
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));

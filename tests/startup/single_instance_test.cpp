@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include "platform/single_instance.h"
 #include "startup/single_instance.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 
 namespace kw::startup {
 namespace {
@@ -139,6 +141,24 @@ TEST(SingleInstanceCheck, OwnExecutableIsFound) {
   EXPECT_TRUE(exe->is_absolute());
 }
 
+// A client connected to the raise socket of this process, or -1.
+int connect_raise_socket(const fs::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// True when the server has closed its end of the connection.
+bool closed_by_server(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char c;
+  return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+}
+
 // The raise socket of this process, served for a real (offscreen) window.
 class RaiseSocketTest : public ::testing::Test {
  protected:
@@ -182,41 +202,21 @@ TEST_F(RaiseSocketTest, RaiseRequestRestoresAMinimisedWindow) {
   QSignalSpy raised(server, &platform::WindowRaiseServer::raised);
 
   ASSERT_TRUE(link().bring_to_front(platform::current_pid()));
-  ASSERT_TRUE(raised.wait(5000));
+  ASSERT_TRUE(raised.wait(test::kWaitMs));
   EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowNoState));
   EXPECT_TRUE(window.isVisible());
 
-  // Anything else on the socket does nothing.
-  const fs::path path = own_socket();
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // Anything else on the socket does nothing: once the server has read the line and closed
+  // the connection, the window is still minimised.
+  window.setWindowStates(Qt::WindowMinimized);
+  const int fd = connect_raise_socket(own_socket());
+  ASSERT_GE(fd, 0);
   const char junk[] = "minimise\n";
   ASSERT_EQ(::write(fd, junk, sizeof junk - 1), static_cast<ssize_t>(sizeof junk - 1));
+  test::wait_until([fd] { return closed_by_server(fd); }, "the server to close the connection");
   ::close(fd);
-  window.setWindowStates(Qt::WindowMinimized);
-  EXPECT_FALSE(raised.wait(300));
+  EXPECT_EQ(raised.count(), 1);
   EXPECT_EQ(window.windowStates(), Qt::WindowStates(Qt::WindowMinimized));
-}
-
-// A client connected to the raise socket of this process, or -1.
-int connect_raise_socket(const fs::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, path.c_str());
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-  if (fd >= 0) ::close(fd);
-  return -1;
-}
-
-// True when the server has closed its end of the connection.
-bool closed_by_server(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  char c;
-  return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
 }
 
 TEST_F(RaiseSocketTest, IdleConnectionsAreBoundedAndClosedAfterAShortTime) {
@@ -232,7 +232,11 @@ TEST_F(RaiseSocketTest, IdleConnectionsAreBoundedAndClosedAfterAShortTime) {
     ASSERT_GE(idle.back(), 0);
     QCoreApplication::processEvents();
   }
-  QTest::qWait(100);
+  // Connections are taken in order, and each one taken beyond the limit closes the oldest:
+  // the last one left out has gone once the newest is in.
+  const int last_left_out = idle[idle.size() - platform::kMaxRaiseConnections - 1];
+  test::wait_until([last_left_out] { return closed_by_server(last_left_out); },
+                   "the server to take every connection");
   EXPECT_LE(server->open_connections(), platform::kMaxRaiseConnections);
   // The oldest went first to make room; the newest are still open.
   EXPECT_TRUE(closed_by_server(idle.front()));
@@ -240,9 +244,8 @@ TEST_F(RaiseSocketTest, IdleConnectionsAreBoundedAndClosedAfterAShortTime) {
 
   // A request still gets through while they are open, and none stays past the idle time.
   ASSERT_TRUE(link().bring_to_front(platform::current_pid()));
-  ASSERT_TRUE(raised.wait(5000));
-  QTest::qWait(platform::kRaiseIdleMs + 1000);
-  EXPECT_EQ(server->open_connections(), 0u);
+  ASSERT_TRUE(raised.wait(test::kWaitMs));
+  test::wait_until([&] { return server->open_connections() == 0; }, "the idle connections to close");
   EXPECT_TRUE(closed_by_server(idle.back()));
   for (int fd : idle) ::close(fd);
 }
@@ -289,6 +292,8 @@ TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
   const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
   const bool sent = connected && ::write(client, platform::kRaiseRequest,
                                          sizeof platform::kRaiseRequest - 1) > 0;
+  // A quiet window on purpose: the server meets a few failed accepts in it, and the checks
+  // below are that it neither closed nor served anything meanwhile.
   QTest::qWait(3 * platform::kRaiseAcceptRetryMs);
   struct stat st {};
   const bool socket_file = ::lstat(addr.sun_path, &st) == 0 && S_ISSOCK(st.st_mode);
@@ -304,7 +309,7 @@ TEST_F(RaiseSocketTest, AFailedAcceptNeverClosesTheServer) {
   EXPECT_TRUE(listening);
   EXPECT_TRUE(socket_file);
   EXPECT_EQ(raised_early, 0) << "the connection waited: no descriptor to take it";
-  EXPECT_TRUE(raised.count() > 0 || raised.wait(5000)) << "served once descriptors are free";
+  EXPECT_TRUE(raised.count() > 0 || raised.wait(test::kWaitMs)) << "served once descriptors are free";
   ::close(client);
 }
 
@@ -404,16 +409,6 @@ class TwoProcessTest : public ::testing::Test {
     return *processes_.back();
   }
 
-  // Reads the process's output until it holds `text`.
-  static bool wait_for_output(QProcess& p, QByteArray& seen, const QByteArray& text) {
-    for (int i = 0; i < 100 && !seen.contains(text); ++i) {
-      if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning) break;
-      seen += p.readAll();
-    }
-    seen += p.readAll();
-    return seen.contains(text);
-  }
-
   static std::vector<fs::path> files_under(const fs::path& dir) {
     std::vector<fs::path> out;
     for (auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path());
@@ -428,7 +423,7 @@ TEST_F(TwoProcessTest, SecondLaunchBringsTheFirstForwardAndEndsWithSuccess) {
   const fs::path b_dir = test::work_dir() / "b";
   QProcess& a = start({"single-instance", "--minimised"}, a_dir);
   QByteArray a_out;
-  ASSERT_TRUE(wait_for_output(a, a_out, "serving")) << a_out.toStdString();
+  ASSERT_TRUE(test::read_output_until(a, a_out, "serving")) << a_out.toStdString();
   EXPECT_TRUE(fs::exists(a_dir / "started"));
 
   QProcess& b = start({"single-instance"}, b_dir);
@@ -441,7 +436,7 @@ TEST_F(TwoProcessTest, SecondLaunchBringsTheFirstForwardAndEndsWithSuccess) {
   EXPECT_FALSE(b_out.contains("serving"));
   EXPECT_EQ(files_under(b_dir), std::vector<fs::path>{b_dir / "home"}) << "the duplicate wrote nothing";
 
-  ASSERT_TRUE(wait_for_output(a, a_out, "raised")) << a_out.toStdString();
+  ASSERT_TRUE(test::read_output_until(a, a_out, "raised")) << a_out.toStdString();
   EXPECT_TRUE(a_out.contains("raised minimised=0")) << a_out.toStdString();
 }
 
@@ -451,7 +446,7 @@ TEST_F(TwoProcessTest, SecondLaunchBringsTheFirstForwardAndEndsWithSuccess) {
 TEST_F(TwoProcessTest, ThousandsOfIdleConnectionsNeitherExhaustNorCloseTheSocket) {
   QProcess& a = start({"single-instance"}, test::work_dir() / "a");
   QByteArray a_out;
-  ASSERT_TRUE(wait_for_output(a, a_out, "serving")) << a_out.toStdString();
+  ASSERT_TRUE(test::read_output_until(a, a_out, "serving")) << a_out.toStdString();
   const auto a_pid = static_cast<int>(a.processId());
   const fs::path socket = platform::raise_socket_path(a_pid);
   const auto open_fds = [a_pid] {
@@ -470,10 +465,10 @@ TEST_F(TwoProcessTest, ThousandsOfIdleConnectionsNeitherExhaustNorCloseTheSocket
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ASSERT_GE(fd, 0) << i;
     // A full queue refuses at once; the copy empties it in a moment.
-    int tries = 0;
+    const QDeadlineTimer deadline(test::kWaitMs);
     while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
       ASSERT_EQ(errno, EAGAIN) << i << ": " << std::strerror(errno);
-      ASSERT_LT(++tries, 5000) << "the copy stopped accepting at connection " << i;
+      ASSERT_FALSE(deadline.hasExpired()) << "the copy stopped accepting at connection " << i;
       ::usleep(1000);
     }
     idle.push_back(fd);
@@ -488,18 +483,18 @@ TEST_F(TwoProcessTest, ThousandsOfIdleConnectionsNeitherExhaustNorCloseTheSocket
   EXPECT_EQ(b.exitCode(), 0);
   EXPECT_TRUE(b_out.contains("Existing Keepwell instance recovered; exiting duplicate launch"))
       << b_out.toStdString();
-  EXPECT_TRUE(wait_for_output(a, a_out, "raised")) << a_out.toStdString();
+  EXPECT_TRUE(test::read_output_until(a, a_out, "raised")) << a_out.toStdString();
   for (int fd : idle) ::close(fd);
 }
 
 TEST_F(TwoProcessTest, CopyWithoutAShownWindowIsNotTakenOver) {
   QProcess& a = start({"single-instance", "--no-window"}, test::work_dir() / "a");
   QByteArray a_out;
-  ASSERT_TRUE(wait_for_output(a, a_out, "waiting")) << a_out.toStdString();
+  ASSERT_TRUE(test::read_output_until(a, a_out, "waiting")) << a_out.toStdString();
 
   QProcess& b = start({"single-instance"}, test::work_dir() / "b");
   QByteArray b_out;
-  EXPECT_TRUE(wait_for_output(b, b_out, "serving")) << b_out.toStdString();
+  EXPECT_TRUE(test::read_output_until(b, b_out, "serving")) << b_out.toStdString();
   EXPECT_FALSE(b_out.contains("Existing Keepwell instance recovered"));
 }
 
@@ -518,11 +513,11 @@ TEST_F(TwoProcessTest, KilledCopiesLeaveNoSocketsBehind) {
   for (int round = 0; round < 4; ++round) {
     QProcess& p = start({"single-instance"}, test::work_dir() / ("run" + std::to_string(round)));
     QByteArray out;
-    ASSERT_TRUE(wait_for_output(p, out, "serving")) << out.toStdString();
+    ASSERT_TRUE(test::read_output_until(p, out, "serving")) << out.toStdString();
     const std::string own = "keepwell-" + std::to_string(p.processId()) + ".sock";
     EXPECT_EQ(ours(), std::set<std::string>{own}) << "round " << round;
     p.kill();
-    ASSERT_TRUE(p.waitForFinished(5000));
+    ASSERT_TRUE(p.waitForFinished(test::kWaitMs));
     EXPECT_EQ(ours(), std::set<std::string>{own}) << "a killed copy cannot remove its socket";
   }
 }

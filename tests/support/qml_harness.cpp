@@ -9,10 +9,12 @@
 #include <QQmlComponent>
 #include <QQmlError>
 #include <QTest>
+#include <QVariantAnimation>
 #include <utility>
 
 #include "common/files.h"
 #include "support/test_env.h"
+#include "support/wait.h"
 #include "ui/qml_engine.h"
 
 void PrintTo(const QString& value, std::ostream* os) { *os << '"' << value.toStdString() << '"'; }
@@ -72,7 +74,7 @@ QmlHarness::QmlHarness(const QString& component, const QVariantMap& initial, QSi
   }
   if (window_) {
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.data(), 5000)) ADD_FAILURE() << "window not exposed";
+    if (!QTest::qWaitForWindowExposed(window_.data(), kWaitMs)) ADD_FAILURE() << "window not exposed";
   }
   process_events();
 }
@@ -149,6 +151,49 @@ void QmlHarness::process_events(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } while (t.elapsed() < ms);
+}
+
+bool QmlHarness::wait_in_place(QQuickItem* item) {
+  if (!item) {
+    ADD_FAILURE() << "waiting for a missing item";
+    return false;
+  }
+  // Animations move on the ticks of one clock, and a loaded machine may leave long gaps
+  // between them: rest is counted in ticks, not in time. A probe animation of the same clock
+  // counts them.
+  constexpr int kStillTicks = 3;
+  QVariantAnimation probe;
+  probe.setStartValue(0.0);
+  probe.setEndValue(1.0);
+  probe.setDuration(24 * 60 * 60 * 1000);
+  int ticks = 0;
+  QObject::connect(&probe, &QVariantAnimation::valueChanged, [&ticks] { ++ticks; });
+  probe.start();
+
+  const QPointer<QQuickItem> watched(item);
+  QRectF last_rect;
+  qreal last_opacity = -1;
+  int still_since = -1;  // the tick count when the place last changed
+  const auto at_rest = [&] {
+    if (!watched || !window_ || !watched->isVisible()) return false;
+    qreal opacity = 1;
+    for (QQuickItem* i = watched; i != nullptr; i = i->parentItem()) opacity *= i->opacity();
+    const QRectF rect = watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height()));
+    const QRectF window_rect(QPointF(0, 0), QSizeF(window_->size()));
+    if (opacity <= 0 || rect.isEmpty() || !window_rect.contains(rect)) {
+      still_since = -1;
+      return false;
+    }
+    if (still_since < 0 || rect != last_rect || opacity != last_opacity) {
+      last_rect = rect;
+      last_opacity = opacity;
+      still_since = ticks;
+      return false;
+    }
+    return ticks - still_since >= kStillTicks;
+  };
+  return wait_until(at_rest, "'" + item->objectName().toStdString() +
+                                 "' to come to rest inside the window");
 }
 
 QImage QmlHarness::grab() {

@@ -56,7 +56,16 @@ class QmlHarness {
   void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
   void type_text(const QString& text);
 
+  // Processes the events that are due. A time in `ms` keeps doing so that long: only for a
+  // deliberate quiet window that checks nothing happens; anything awaited is awaited with
+  // wait_until (support/wait.h) or wait_in_place.
   void process_events(int ms = 0);
+
+  // Waits until `item` has come to rest where a click can reach it: visible, not transparent,
+  // wholly inside the window, and with the same place and opacity over several ticks of the
+  // animation clock (an item that slides or fades in has finished). Fails the running test
+  // naming the item otherwise.
+  bool wait_in_place(QQuickItem* item);
 
   // Renders a frame; save_png writes it to the screenshot folder and returns the path.
   QImage grab();

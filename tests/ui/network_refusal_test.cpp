@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
 
 #include "support/qml_harness.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -64,14 +65,6 @@ Item {
   return test::write_qml_fixture(QStringLiteral("RemoteBench.qml"), qml);
 }
 
-void wait_until(const std::function<bool()>& done, int limit_ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < limit_ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-}
-
 TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   LoopbackServer server;
   // Each refusal is reported as a warning of the engine: here that is the outcome wanted.
@@ -80,17 +73,22 @@ TEST(NetworkRefusal, TheWindowEngineSendsNoRequestToALoopbackServer) {
   test::QmlHarness h(remote_fixture(server));
   ASSERT_TRUE(h.loaded());
   // Wait until the image and the script request have both been answered (refused)...
-  wait_until([&] { return h.get("image_status").toInt() == 3 && h.get("request_state").toInt() == 4; },
-             5000);
+  test::wait_until(
+      [&] { return h.get("image_status").toInt() == 3 && h.get("request_state").toInt() == 4; },
+      "the image and the request to be refused");
   EXPECT_EQ(h.get("image_status").toInt(), 3);  // Image.Error
   EXPECT_EQ(h.get("request_state").toInt(), 4);  // XMLHttpRequest.DONE
-  // ...and give any stray connection time to arrive.
+  // ...and give any stray connection time to arrive: a quiet window on purpose, nothing may
+  // happen in it.
   h.process_events(300);
   EXPECT_EQ(server.connections(), 0);
-  // The image, the rich text's image and the component were each refused.
-  for (const char* refused : {"QML Image: Network access is disabled",
-                              "QML Text: Network access is disabled", "Remote.qml: Network error"}) {
-    EXPECT_TRUE(refusals.seen().join('\n').contains(QString::fromUtf8(refused)))
+  // The image, the rich text's image and the component were each refused. The engine names
+  // an item's type by its QML name or, once another engine has run in the process, by its
+  // class name (QQuickImage).
+  for (const char* refused : {"QML (QQuick)?Image: Network access is disabled",
+                              "QML (QQuick)?Text: Network access is disabled",
+                              "Remote\\.qml: Network error"}) {
+    EXPECT_TRUE(refusals.seen().join('\n').contains(QRegularExpression(QString::fromUtf8(refused))))
         << refused << " in " << refusals.seen().join('\n').toStdString();
   }
 }
@@ -104,7 +102,7 @@ TEST(NetworkRefusal, APlainEngineWouldHaveReachedTheServer) {
   QQmlComponent component(&engine, QUrl(remote_fixture(server)));
   std::unique_ptr<QObject> scene(component.create());
   ASSERT_NE(scene, nullptr) << component.errorString().toStdString();
-  wait_until([&] { return server.connections() > 0; }, 5000);
+  test::wait_until([&] { return server.connections() > 0; }, "a connection to the server");
   EXPECT_GT(server.connections(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/qml_harness.h"
+#include "support/wait.h"
 
 namespace kw {
 namespace {
@@ -60,7 +61,7 @@ class WidgetKit : public ::testing::Test {
     h_ = std::make_unique<test::QmlHarness>(test::write_qml_fixture("KitBench.qml", kBench));
     ASSERT_TRUE(h_->loaded());
     h_->window()->requestActivate();
-    h_->process_events(20);
+    test::wait_until([this] { return h_->window()->isActive(); }, "the window to be active");
   }
 
   QQuickItem* bench() { return qobject_cast<QQuickItem*>(h_->root()); }
