@@ -1,6 +1,11 @@
 #include "vault/inbox.h"
 
 #include <algorithm>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +16,7 @@
 #include "platform/paths.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/memory_cache.h"
 #include "vault/session_key.h"
 
 namespace kw::vault {
@@ -69,6 +75,77 @@ Result<std::string> read_item_text(const Folder& folder, const std::string& name
   if (!bytes.ok()) return err(bytes.error());
   if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
   return std::move(bytes).value();
+}
+
+// ---- Parsed items kept between scans ---------------------------------------------------------
+
+// A file whose times lie closer than this to the moment it was read may change again without a
+// visible change of its times (coarse file system clocks): its bytes are compared next time.
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+
+std::int64_t now_ns() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+struct KeptItem {
+  FileIdentity identity;
+  bool settled = false;
+  std::string text;  // the bytes read, kept only while the file was not settled
+  std::shared_ptr<const InboxItem> item;
+};
+
+struct ItemCache {
+  std::mutex mutex;
+  fs::path folder;
+  std::map<std::string, KeptItem> entries;
+  std::size_t parsed = 0;
+};
+
+ItemCache& item_cache() {
+  static ItemCache* cache = new ItemCache;  // never destroyed: scans may run at exit
+  return *cache;
+}
+
+// The item of the file `name`: the kept one while the file is unchanged, else read (and, when
+// its bytes changed, parsed) and kept. A file that cannot be read or parsed loses its entry and
+// gives the error: `read_error` tells which.
+Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
+                                                     const std::string& name, bool& read_error) {
+  read_error = false;
+  // The identity is taken before the read: a change during the read shows at the next scan.
+  const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
+  auto kept = cache.entries.find(name);
+  const bool same_file = identity && kept != cache.entries.end() && kept->second.identity == *identity;
+  if (same_file && kept->second.settled) return kept->second.item;
+  // The bytes are compared before they are checked: bytes read before were checked then.
+  auto text = folder.read(name, kMaxInboxItemBytes);
+  const bool unchanged = text.ok() && same_file && kept->second.text == *text;
+  if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
+  if (!text.ok()) {
+    if (kept != cache.entries.end()) cache.entries.erase(kept);
+    read_error = true;
+    return err(text.error());
+  }
+  const bool settled = identity && now_ns() - identity->modified_ns >= kSettleNs;
+  if (unchanged) {
+    if (settled) {
+      kept->second.settled = true;
+      std::string().swap(kept->second.text);
+    }
+    return kept->second.item;
+  }
+  if (kept != cache.entries.end()) cache.entries.erase(kept);
+  ++cache.parsed;
+  auto item = read_inbox_item(*text);
+  if (!item.ok()) return err(item.error());
+  auto shared = std::make_shared<const InboxItem>(std::move(item).value());
+  if (identity) {
+    cache.entries[name] =
+        KeptItem{*identity, settled, settled ? std::string() : std::move(text).value(), shared};
+  }
+  return shared;
 }
 
 std::string quote_json(std::string_view text) {
@@ -161,7 +238,7 @@ std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   return stem + kQuarantineSuffix;
 }
 
-Result<std::vector<InboxItem>> scan_inbox() {
+Result<InboxItems> scan_inbox() {
   if (Status s = ensure_inbox_dir(); !s.ok()) return err(s.error());
   const fs::path dir = inbox_dir();
   auto folder = open_inbox();
@@ -170,24 +247,32 @@ Result<std::vector<InboxItem>> scan_inbox() {
     // A link in the place of the inbox or a folder above it: nothing behind it is read, moved
     // or deleted.
     report("KW_INBOX_READ_WARNING", "Inbox read failed at " + dir.string() + ": " + folder.error());
-    return std::vector<InboxItem>{};
+    return InboxItems{};
   }
   auto names = folder->names();
   if (!names.ok()) return err("Read inbox dir: " + names.error());
 
-  std::vector<InboxItem> items;
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (cache.folder != dir) {
+    cache.entries.clear();
+    cache.folder = dir;
+  }
+  std::set<std::string> listed;
+  InboxItems items;
   for (const auto& name : *names) {
     if (!is_item_file(name)) continue;
+    listed.insert(name);
     const fs::path path = dir / name;
-    auto text = read_item_text(*folder, name);
-    if (!text.ok()) {
-      report("KW_INBOX_READ_WARNING",
-             "Inbox read failed at " + path.string() + ": " + text.error());
-      continue;
-    }
-    auto item = read_inbox_item(*text);
+    bool read_error = false;
+    auto item = cached_item(cache, *folder, name, read_error);
     if (item.ok()) {
       items.push_back(std::move(item).value());
+      continue;
+    }
+    if (read_error) {
+      report("KW_INBOX_READ_WARNING",
+             "Inbox read failed at " + path.string() + ": " + item.error());
       continue;
     }
     // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
@@ -199,11 +284,19 @@ Result<std::vector<InboxItem>> scan_inbox() {
     report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
                                     ". Quarantined at " + target.string() + ".");
   }
+  // The entries of files that went (accepted, rejected, removed or quarantined) go with them.
+  std::erase_if(cache.entries, [&listed](const auto& entry) { return !listed.count(entry.first); });
   // Byte order of the UTF-8 texts: std::string compares as unsigned char.
-  std::stable_sort(items.begin(), items.end(), [](const InboxItem& a, const InboxItem& b) {
-    return a.published_at < b.published_at;
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    return a->published_at < b->published_at;
   });
   return items;
+}
+
+std::size_t inbox_items_parsed_for_test() {
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.parsed;
 }
 
 Memory memory_from_item(const InboxItem& item, std::string updated_at) {

@@ -229,9 +229,9 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok()) << items.error();
   std::vector<std::string> ids;
-  for (const auto& i : *items) ids.push_back(i.id);
+  for (const auto& i : *items) ids.push_back(i->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"undated", "array", "later"}));
-  EXPECT_TRUE(items->at(1).content.is_null());
+  EXPECT_TRUE(items->at(1)->content.is_null());
 
   auto quarantined = faults("KW_INBOX_BAD_JSON");
   ASSERT_EQ(quarantined.size(), bad.size());
@@ -296,7 +296,7 @@ TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok());
   std::vector<std::string> ids;
-  for (const auto& i : *items) ids.push_back(i.id);
+  for (const auto& i : *items) ids.push_back(i->id);
   EXPECT_EQ(ids, expected);
 }
 
