@@ -1,7 +1,7 @@
 #include "vault/inbox.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/folder_watch.h"
 #include "vault/memory_cache.h"
 #include "vault/session_key.h"
 
@@ -79,19 +80,10 @@ Result<std::string> read_item_text(const Folder& folder, const std::string& name
 
 // ---- Parsed items kept between scans ---------------------------------------------------------
 
-// A file whose times lie closer than this to the moment it was read may change again without a
-// visible change of its times (coarse file system clocks): its bytes are compared next time.
-constexpr std::int64_t kSettleNs = 2'000'000'000;
-
-std::int64_t now_ns() {
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 struct KeptItem {
   FileIdentity identity;
   bool settled = false;
+  std::uint64_t watch_round = 0;  // the watch's round when the file was read
   std::string text;  // the bytes read, kept only while the file was not settled
   std::shared_ptr<const InboxItem> item;
 };
@@ -101,11 +93,25 @@ struct ItemCache {
   fs::path folder;
   std::map<std::string, KeptItem> entries;
   std::size_t parsed = 0;
+  // The watch on the folder; a round lasts while it reports no change.
+  FolderWatch watch;
+  std::uint64_t watch_round = 0;
+  bool quiet = false;  // no change since the last scan, as far as the watch can see
 };
 
 ItemCache& item_cache() {
   static ItemCache* cache = new ItemCache;  // never destroyed: scans may run at exit
   return *cache;
+}
+
+// True when the kept item of a file with this identity is known to be current without reading
+// the file: it was settled when read, or the watch has seen no change since then (the watch
+// cannot vouch for a file that has another name elsewhere).
+bool still_current(const ItemCache& cache, const KeptItem& kept, const FileIdentity& identity) {
+  if (!(kept.identity == identity)) return false;
+  if (kept.settled) return true;
+  return cache.quiet && kept.watch_round == cache.watch_round && identity.links == 1 &&
+         !identity.through_link;
 }
 
 // The item of the file `name`: the kept one while the file is unchanged, else read (and, when
@@ -118,7 +124,7 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
   auto kept = cache.entries.find(name);
   const bool same_file = identity && kept != cache.entries.end() && kept->second.identity == *identity;
-  if (same_file && kept->second.settled) return kept->second.item;
+  if (same_file && still_current(cache, kept->second, *identity)) return kept->second.item;
   // The bytes are compared before they are checked: bytes read before were checked then.
   auto text = folder.read(name, kMaxInboxItemBytes);
   const bool unchanged = text.ok() && same_file && kept->second.text == *text;
@@ -128,8 +134,9 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
     read_error = true;
     return err(text.error());
   }
-  const bool settled = identity && now_ns() - identity->modified_ns >= kSettleNs;
+  const bool settled = identity && settled_at(*identity);
   if (unchanged) {
+    kept->second.watch_round = cache.watch_round;
     if (settled) {
       kept->second.settled = true;
       std::string().swap(kept->second.text);
@@ -143,7 +150,8 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   auto shared = std::make_shared<const InboxItem>(std::move(item).value());
   if (identity) {
     cache.entries[name] =
-        KeptItem{*identity, settled, settled ? std::string() : std::move(text).value(), shared};
+        KeptItem{*identity, settled, cache.watch_round,
+                 settled ? std::string() : std::move(text).value(), shared};
   }
   return shared;
 }
@@ -256,7 +264,15 @@ Result<InboxItems> scan_inbox() {
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (cache.folder != dir) {
     cache.entries.clear();
+    cache.watch.stop();
     cache.folder = dir;
+  }
+  // The watch is (re)started before any file is read, so that a change made after a file was
+  // read shows at the next scan.
+  cache.quiet = cache.watch.quiet(dir);
+  if (!cache.quiet) {
+    cache.watch.start(dir);
+    ++cache.watch_round;
   }
   std::set<std::string> listed;
   InboxItems items;
