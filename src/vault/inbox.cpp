@@ -123,11 +123,14 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   // The identity is taken before the read: a change during the read shows at the next scan.
   const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
   auto kept = cache.entries.find(name);
-  const bool same_file = identity && kept != cache.entries.end() && kept->second.identity == *identity;
-  if (same_file && still_current(cache, kept->second, *identity)) return kept->second.item;
+  if (identity && kept != cache.entries.end() && still_current(cache, kept->second, *identity)) {
+    return kept->second.item;
+  }
   // The bytes are compared before they are checked: bytes read before were checked then.
   auto text = folder.read(name, kMaxInboxItemBytes);
-  const bool unchanged = text.ok() && same_file && kept->second.text == *text;
+  // Bytes equal to those read before give the same item, whatever happened to the file's times.
+  const bool unchanged = text.ok() && kept != cache.entries.end() && !kept->second.settled &&
+                         kept->second.text == *text;
   if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
@@ -136,6 +139,7 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   }
   const bool settled = identity && settled_at(*identity);
   if (unchanged) {
+    if (identity) kept->second.identity = *identity;
     kept->second.watch_round = cache.watch_round;
     if (settled) {
       kept->second.settled = true;
