@@ -103,6 +103,8 @@ class Folder {
   Status remove(const std::string& name) const;
   // True when an entry of that name exists (a link counts, whatever it points at).
   bool has(const std::string& name) const;
+  // The open folder's descriptor, for the *at() calls on its entries; owned by the Folder.
+  int fd() const { return fd_; }
 
  private:
   explicit Folder(int fd) : fd_(fd) {}

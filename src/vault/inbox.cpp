@@ -1,6 +1,11 @@
 #include "vault/inbox.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -11,6 +16,8 @@
 #include "platform/paths.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/folder_watch.h"
+#include "vault/memory_cache.h"
 #include "vault/session_key.h"
 
 namespace kw::vault {
@@ -69,6 +76,93 @@ Result<std::string> read_item_text(const Folder& folder, const std::string& name
   if (!bytes.ok()) return err(bytes.error());
   if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
   return std::move(bytes).value();
+}
+
+// ---- Parsed items kept between scans ---------------------------------------------------------
+
+struct KeptItem {
+  FileIdentity identity;
+  bool settled = false;
+  std::uint64_t watch_round = 0;  // the watch's round when the file was read
+  std::string text;  // the bytes read, kept only while the file was not settled
+  std::shared_ptr<const InboxItem> item;
+};
+
+struct ItemCache {
+  std::mutex mutex;
+  fs::path folder;
+  std::map<std::string, KeptItem> entries;
+  std::size_t parsed = 0;
+  // The watch on the folder; a round lasts while it reports no change.
+  FolderWatch watch;
+  std::uint64_t watch_round = 0;
+  bool quiet = false;  // no change since the last scan, as far as the watch can see
+};
+
+ItemCache& item_cache() {
+  static ItemCache* cache = new ItemCache;  // never destroyed: scans may run at exit
+  return *cache;
+}
+
+// True when the kept item of a file with this identity is known to be current without reading
+// the file: it was settled when read, or the watch has seen no change since then (the watch
+// cannot vouch for a file that has another name elsewhere).
+bool still_current(const ItemCache& cache, const KeptItem& kept, const FileIdentity& identity) {
+  if (!(kept.identity == identity)) return false;
+  if (kept.settled) return true;
+  return cache.quiet && kept.watch_round == cache.watch_round && identity.links == 1 &&
+         !identity.through_link;
+}
+
+Status check_item_id(std::string_view id);
+
+// The item of the file `name`: the kept one while the file is unchanged, else read (and, when
+// its bytes changed, parsed) and kept. A file that cannot be read or parsed (or names an item
+// whose id cannot be a file name) loses its entry and gives the error: `read_error` tells which.
+Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
+                                                     const std::string& name, bool& read_error) {
+  read_error = false;
+  // The identity is taken before the read: a change during the read shows at the next scan.
+  const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
+  auto kept = cache.entries.find(name);
+  if (identity && kept != cache.entries.end() && still_current(cache, kept->second, *identity)) {
+    return kept->second.item;
+  }
+  // The bytes are compared before they are checked: bytes read before were checked then.
+  auto text = folder.read(name, kMaxInboxItemBytes);
+  // Bytes equal to those read before give the same item, whatever happened to the file's times.
+  const bool unchanged = text.ok() && kept != cache.entries.end() && !kept->second.settled &&
+                         kept->second.text == *text;
+  if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
+  if (!text.ok()) {
+    if (kept != cache.entries.end()) cache.entries.erase(kept);
+    read_error = true;
+    return err(text.error());
+  }
+  const bool settled = identity && settled_at(*identity);
+  if (unchanged) {
+    if (identity) kept->second.identity = *identity;
+    kept->second.watch_round = cache.watch_round;
+    if (settled) {
+      kept->second.settled = true;
+      std::string().swap(kept->second.text);
+    }
+    return kept->second.item;
+  }
+  if (kept != cache.entries.end()) cache.entries.erase(kept);
+  ++cache.parsed;
+  auto item = read_inbox_item(*text);
+  if (!item.ok()) return err(item.error());
+  // An id that cannot name a file of this folder makes an item that neither accept nor reject
+  // could ever clear: it is an invalid item, quarantined like one that does not parse.
+  if (Status id = check_item_id(item->id); !id.ok()) return err(id.error());
+  auto shared = std::make_shared<const InboxItem>(std::move(item).value());
+  if (identity) {
+    cache.entries[name] =
+        KeptItem{*identity, settled, cache.watch_round,
+                 settled ? std::string() : std::move(text).value(), shared};
+  }
+  return shared;
 }
 
 std::string quote_json(std::string_view text) {
@@ -161,7 +255,7 @@ std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   return stem + kQuarantineSuffix;
 }
 
-Result<std::vector<InboxItem>> scan_inbox() {
+Result<InboxItems> scan_inbox() {
   if (Status s = ensure_inbox_dir(); !s.ok()) return err(s.error());
   const fs::path dir = inbox_dir();
   auto folder = open_inbox();
@@ -170,29 +264,40 @@ Result<std::vector<InboxItem>> scan_inbox() {
     // A link in the place of the inbox or a folder above it: nothing behind it is read, moved
     // or deleted.
     report("KW_INBOX_READ_WARNING", "Inbox read failed at " + dir.string() + ": " + folder.error());
-    return std::vector<InboxItem>{};
+    return InboxItems{};
   }
   auto names = folder->names();
   if (!names.ok()) return err("Read inbox dir: " + names.error());
 
-  std::vector<InboxItem> items;
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (cache.folder != dir) {
+    cache.entries.clear();
+    cache.watch.stop();
+    cache.folder = dir;
+  }
+  // The watch is (re)started before any file is read, so that a change made after a file was
+  // read shows at the next scan.
+  cache.quiet = cache.watch.quiet(dir);
+  if (!cache.quiet) {
+    cache.watch.start(dir);
+    ++cache.watch_round;
+  }
+  std::set<std::string> listed;
+  InboxItems items;
   for (const auto& name : *names) {
     if (!is_item_file(name)) continue;
+    listed.insert(name);
     const fs::path path = dir / name;
-    auto text = read_item_text(*folder, name);
-    if (!text.ok()) {
-      report("KW_INBOX_READ_WARNING",
-             "Inbox read failed at " + path.string() + ": " + text.error());
-      continue;
-    }
-    auto item = read_inbox_item(*text);
-    // An id that cannot name a file of this folder makes an item that neither accept nor reject
-    // could ever clear: it is an invalid item, quarantined like one that does not parse.
-    if (item.ok()) {
-      if (Status id = check_item_id(item->id); !id.ok()) item = err(id.error());
-    }
+    bool read_error = false;
+    auto item = cached_item(cache, *folder, name, read_error);
     if (item.ok()) {
       items.push_back(std::move(item).value());
+      continue;
+    }
+    if (read_error) {
+      report("KW_INBOX_READ_WARNING",
+             "Inbox read failed at " + path.string() + ": " + item.error());
       continue;
     }
     // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
@@ -204,11 +309,19 @@ Result<std::vector<InboxItem>> scan_inbox() {
     report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
                                     ". Quarantined at " + target.string() + ".");
   }
+  // The entries of files that went (accepted, rejected, removed or quarantined) go with them.
+  std::erase_if(cache.entries, [&listed](const auto& entry) { return !listed.count(entry.first); });
   // Byte order of the UTF-8 texts: std::string compares as unsigned char.
-  std::stable_sort(items.begin(), items.end(), [](const InboxItem& a, const InboxItem& b) {
-    return a.published_at < b.published_at;
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    return a->published_at < b->published_at;
   });
   return items;
+}
+
+std::size_t inbox_items_parsed_for_test() {
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.parsed;
 }
 
 Memory memory_from_item(const InboxItem& item, std::string updated_at) {

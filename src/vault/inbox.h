@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,21 @@ Status ensure_inbox_dir();
 // The number of entries whose extension is exactly "json", without reading them. A folder that
 // cannot be listed is reported (KW_INBOX_COUNT_WARNING) and counts 0.
 std::size_t count_inbox();
+// The items of one scan; an item is shared with the scans that found its file unchanged.
+using InboxItems = std::vector<std::shared_ptr<const InboxItem>>;
+
 // Every item file that reads and parses, oldest published_at first (byte order, stable). A file
 // that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse, or
 // whose id is not a plain file name, is quarantined and reported (KW_INBOX_BAD_JSON).
-Result<std::vector<InboxItem>> scan_inbox();
+//
+// What a scan parsed is kept for the next one, keyed by the file's name and identity (see
+// FileIdentity): a file whose identity is unchanged and was settled when it was read is not
+// opened again. One modified within the last seconds before it was read is read again and
+// parsed only when its bytes differ from those read before; a file that changed is read and
+// parsed afresh, and the entry of a file that went goes with it.
+Result<InboxItems> scan_inbox();
+// The number of item files scans have parsed since the process started (for tests).
+std::size_t inbox_items_parsed_for_test();
 // Strict read of one item (object or seven-element array form); the error is the JSON reader's.
 Result<InboxItem> read_inbox_item(std::string_view text);
 // The quarantine name of an item file: its stem followed by ".bad-json.fault" ("inbox-item" as

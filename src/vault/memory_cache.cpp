@@ -1,7 +1,6 @@
 #include "vault/memory_cache.h"
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "vault/folder_watch.h"
 
 namespace kw::vault {
 namespace {
@@ -24,70 +25,6 @@ struct Entry {
   FileIdentity identity;
   bool settled = false;
   std::shared_ptr<const Memory> memory;
-};
-
-// The watch on the folder: any change of an entry (created, removed, renamed, written,
-// attributes) or of the folder itself leaves an event behind; an overflowing queue does too.
-constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE |
-                                         IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                         IN_DELETE_SELF | IN_MOVE_SELF;
-
-class FolderWatch {
- public:
-  FolderWatch() = default;
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-  ~FolderWatch() { stop(); }
-
-  bool active() const { return fd_ >= 0; }
-
-  // Watches `folder`; without inotify (or without the folder) nothing is watched.
-  void start(const std::filesystem::path& folder) {
-    stop();
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    if (::inotify_add_watch(fd_, folder.c_str(), kWatchedEvents | IN_ONLYDIR) < 0) {
-      stop();
-      return;
-    }
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-  }
-
-  void stop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  // Reads every waiting event; true when there was none and `folder` is still the watched
-  // folder (the path may have been pointed at another one above it).
-  bool quiet(const std::filesystem::path& folder) {
-    if (fd_ < 0) return false;
-    bool quiet = true;
-    alignas(struct inotify_event) char buf[16384];
-    for (;;) {
-      const ssize_t n = ::read(fd_, buf, sizeof buf);
-      if (n > 0) {
-        quiet = false;
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) break;
-      // The watch is broken: nothing it said can be trusted any more.
-      stop();
-      return false;
-    }
-    if (!quiet) return false;
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
-  }
-
- private:
-  int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
 };
 
 struct Unwatched {
@@ -147,11 +84,11 @@ void wipe_all(Cache& c) {
   ++c.generation;
 }
 
+}  // namespace
+
 bool settled_at(const FileIdentity& identity) {
   return now_ns() - identity.modified_ns >= kSettleNs;
 }
-
-}  // namespace
 
 std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
   return file_identity_at(AT_FDCWD, path.c_str());

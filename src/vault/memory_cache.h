@@ -51,6 +51,11 @@ std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 // The same for the entry `name` of the open folder `dir_fd`.
 std::optional<FileIdentity> file_identity_at(int dir_fd, const char* name);
 
+// True when a file of this identity, read now, may be known again by its identity alone: it was
+// last modified long enough ago that a later change shows in its times even on a file system
+// with a coarse clock.
+bool settled_at(const FileIdentity& identity);
+
 // Overwrites every text of a memory (content included) before it is freed.
 void wipe_memory(Memory& memory);
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/qml_harness.h"
 #include "ui/app_shell/memory_detail_screen.h"
+#include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
 
@@ -180,6 +182,53 @@ TEST(DetailContent, ViewAndRowsByKindAndContent) {
     EXPECT_EQ(got.text, c.expected.text);
     EXPECT_EQ(got.json_text, c.expected.json_text);
   }
+}
+
+// Every content text of the overlay is cut past kDetailContentChars on a character boundary and
+// marked, whichever view shows it; a text at the bound is shown whole.
+TEST(DetailContent, LongContentTextsAreCutOnACharacterBoundary) {
+  const QString at_bound = QString(static_cast<qsizetype>(kDetailContentChars), QChar(0x00E9));
+  const QString cut = at_bound + QString::fromUtf8("\u2026");
+  std::string long_text;
+  for (std::size_t i = 0; i < kDetailContentChars + 5000; ++i) long_text += "\u00e9";
+  const std::string exact = at_bound.toStdString();
+  auto first_field = [](const DetailContent& c) {
+    return c.fields.empty() ? QString("<none>") : c.fields.front().value;
+  };
+  struct LongCase {
+    const char* name;
+    MemoryKind kind;
+    json content;
+    std::function<QString(const DetailContent&)> shown;
+    QString expected;
+  };
+  const std::vector<LongCase> cases = {
+      {"text", MemoryKind::Achievement, long_text, [](const DetailContent& c) { return c.text; }, cut},
+      {"text at the bound", MemoryKind::Achievement, exact,
+       [](const DetailContent& c) { return c.text; }, at_bound},
+      {"kind field", MemoryKind::Evidence, {{"description", long_text}}, first_field, cut},
+      {"snapshot field", MemoryKind::Snapshot, {{"note", long_text}}, first_field, cut},
+      {"narrative", MemoryKind::Reflection, {{"text", long_text}},
+       [](const DetailContent& c) { return c.narrative; }, cut},
+      {"reflection field", MemoryKind::Reflection, {{"mood", long_text}},
+       [](const DetailContent& c) {
+         return c.reflection_fields.empty() ? QString("<none>") : c.reflection_fields.front().value;
+       },
+       cut},
+      {"course title", MemoryKind::Achievement,
+       {{"courses", json::array({{{"course_code", "C1"}, {"title", long_text}}})}},
+       [](const DetailContent& c) { return c.courses.empty() ? QString("<none>") : c.courses[0].title; },
+       cut},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.shown(memory_detail::detail_content_for(c.kind, c.content)), c.expected);
+  }
+  // JSON is cut the same way after indenting.
+  const DetailContent list =
+      memory_detail::detail_content_for(MemoryKind::Achievement, json::array({long_text}));
+  EXPECT_EQ(list.json_text.size(), static_cast<qsizetype>(kDetailContentChars) + 1);
+  EXPECT_TRUE(list.json_text.endsWith(QString::fromUtf8("\u2026")));
 }
 
 TEST(DetailContent, CaptionsFlatteningAndDates) {

@@ -231,9 +231,9 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok()) << items.error();
   std::vector<std::string> ids;
-  for (const auto& i : *items) ids.push_back(i.id);
+  for (const auto& i : *items) ids.push_back(i->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"undated", "array", "later"}));
-  EXPECT_TRUE(items->at(1).content.is_null());
+  EXPECT_TRUE(items->at(1)->content.is_null());
 
   auto quarantined = faults("KW_INBOX_BAD_JSON");
   ASSERT_EQ(quarantined.size(), bad.size());
@@ -298,8 +298,62 @@ TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok());
   std::vector<std::string> ids;
-  for (const auto& i : *items) ids.push_back(i.id);
+  for (const auto& i : *items) ids.push_back(i->id);
   EXPECT_EQ(ids, expected);
+}
+
+// A scan parses only what changed since the last one: an unchanged file is not parsed again,
+// and every kind of change (in place with the same size, through another name of the file,
+// replaced by rename, removed, turned bad) shows at once.
+TEST_F(InboxTest, ScansParseOnlyTheItemFilesThatChanged) {
+  auto titles = [] {
+    std::map<std::string, std::string> out;
+    auto items = scan_inbox();
+    EXPECT_TRUE(items.ok()) << items.error();
+    if (items.ok()) {
+      for (const auto& i : *items) out[i->id] = i->title;
+    }
+    return out;
+  };
+  auto parsed_by = [&titles](std::map<std::string, std::string>* seen) {
+    const std::size_t before = inbox_items_parsed_for_test();
+    *seen = titles();
+    return inbox_items_parsed_for_test() - before;
+  };
+  write_item("a.json", item_text("a", "2024-01", "Tidemark", "evidence", "Title A"));
+  write_item("b.json", item_text("b", "2024-02", "Tidemark", "evidence", "Title B"));
+  std::map<std::string, std::string> seen;
+  EXPECT_EQ(parsed_by(&seen), 2u);
+  EXPECT_EQ(parsed_by(&seen), 0u);
+  EXPECT_EQ(seen, (std::map<std::string, std::string>{{"a", "Title A"}, {"b", "Title B"}}));
+
+  // Rewritten in place, same size, within the same clock tick as far as the test can tell.
+  write_item("a.json", item_text("a", "2024-01", "Tidemark", "evidence", "Title X"));
+  EXPECT_EQ(parsed_by(&seen), 1u);
+  EXPECT_EQ(seen["a"], "Title X");
+
+  // Written through a second name outside the folder: no event in the folder.
+  const fs::path other = inbox().parent_path() / "outside-a.json";
+  fs::create_hard_link(inbox() / "a.json", other);
+  ASSERT_EQ(parsed_by(&seen), 0u);
+  std::ofstream(other, std::ios::binary | std::ios::in | std::ios::out)
+      << item_text("a", "2024-01", "Tidemark", "evidence", "Title Y");
+  EXPECT_EQ(titles()["a"], "Title Y");
+  fs::remove(other);
+
+  // Replaced by a rename over it.
+  const fs::path made = inbox().parent_path() / "new-b.json";
+  write(made, item_text("b", "2024-02", "Tidemark", "evidence", "Title Z"));
+  fs::rename(made, inbox() / "b.json");
+  EXPECT_EQ(parsed_by(&seen), 1u);
+  EXPECT_EQ(seen["b"], "Title Z");
+
+  // Removed, then turned bad: each leaves the scan.
+  fs::remove(inbox() / "a.json");
+  EXPECT_EQ(titles(), (std::map<std::string, std::string>{{"b", "Title Z"}}));
+  write_item("b.json", "{");
+  EXPECT_TRUE(titles().empty());
+  EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 1u);
 }
 
 TEST(InboxItems, QuarantineNamesDropTheLastExtension) {

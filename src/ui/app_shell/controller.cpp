@@ -301,7 +301,7 @@ void refresh_shell_full(const AppShell& shell) {
   std::vector<InboxRow> inbox_rows;
   if (scanned.ok()) {
     inbox_rows.reserve(scanned->size());
-    for (const vault::InboxItem& item : *scanned) inbox_rows.push_back(inbox_row(item));
+    for (const auto& item : *scanned) inbox_rows.push_back(inbox_row(*item));
   }
   // A panel opened over the tour's sample rows has nothing behind it once the folder's rows
   // take their place: it closes with them.

@@ -142,9 +142,9 @@ std::string object_content_text(const json& content) {
 }
 
 // The scanned item with this id, or nullptr.
-const vault::InboxItem* find_item(const std::vector<vault::InboxItem>& items, const std::string& id) {
-  for (const vault::InboxItem& item : items) {
-    if (item.id == id) return &item;
+const vault::InboxItem* find_item(const vault::InboxItems& items, const std::string& id) {
+  for (const auto& item : items) {
+    if (item->id == id) return item.get();
   }
   return nullptr;
 }
@@ -179,8 +179,7 @@ void on_select_inbox_item(const AppShell& shell, int index) {
   if (!shell.alive()) return;
   // Scanning also quarantines and reports what does not parse; a failed scan finds nothing.
   auto scanned = vault::scan_inbox();
-  const std::vector<vault::InboxItem> items =
-      scanned.ok() ? std::move(*scanned) : std::vector<vault::InboxItem>{};
+  const vault::InboxItems items = scanned.ok() ? std::move(*scanned) : vault::InboxItems{};
   // The card that was clicked is the row at that index; its item is looked up by id, so a folder
   // that changed since the rows were made never puts another item behind the card.
   const QVariantList rows = shell.get("inbox_items").toList();
@@ -218,10 +217,10 @@ void on_accept_all_inbox(const AppShell& shell) {
     return;
   }
   for (const auto& item : *items) {
-    auto stored = vault::import_inbox_item(item.id);
+    auto stored = vault::import_inbox_item(item->id);
     if (!stored.ok()) {
       report("KW_INBOX_ACCEPT_WARNING",
-             "Failed to accept inbox item " + item.id + ": " + stored.error());
+             "Failed to accept inbox item " + item->id + ": " + stored.error());
     }
   }
   clear_selection_and_refresh(shell);

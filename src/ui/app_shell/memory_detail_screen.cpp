@@ -19,6 +19,10 @@ namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A content text as the overlay shows it: cut (and marked "…") past kDetailContentChars, so that
+// a sender's megabyte description is never laid out whole. The stored content stays whole.
+QString shown(std::string_view text) { return q(bounded_text(text, kDetailContentChars)); }
+
 // Keys of the kind field view shown first, in this order; the rest follow in key order.
 const std::vector<std::string_view>* leading_keys(vault::MemoryKind kind) {
   static const std::vector<std::string_view> evidence = {"title",       "issuer",        "date",
@@ -40,13 +44,13 @@ DetailContent generic_view(const json& content) {
   DetailContent out;
   if (content.is_string()) {
     out.view = "text";
-    out.text = q(content.get_ref<const std::string&>());
+    out.text = shown(content.get_ref<const std::string&>());
     return out;
   }
   if (content.is_object()) {
     for (const auto& [key, value] : content.items()) {
       if (value.is_string() && !is_blank(value.get_ref<const std::string&>())) {
-        out.fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+        out.fields.push_back({caption_of_key(key), shown(value.get_ref<const std::string&>())});
       }
     }
     if (!out.fields.empty()) {
@@ -55,7 +59,7 @@ DetailContent generic_view(const json& content) {
     }
   }
   out.view = "json";
-  out.json_text = q(to_pretty(content));
+  out.json_text = shown(to_pretty(content));
   return out;
 }
 
@@ -66,7 +70,7 @@ DetailContent snapshot_view(const json& content) {
     if (value.is_number()) {
       out.scores.push_back({caption_of_key(key), snapshot_score(value.get<double>())});
     } else if (value.is_string()) {
-      out.fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+      out.fields.push_back({caption_of_key(key), shown(value.get_ref<const std::string&>())});
     }
   }
   out.view = "snapshot";
@@ -110,10 +114,10 @@ DetailContent achievement_view(const json& content) {
           (code != course.end() && code->is_string()) ? code->get<std::string>() : "—";
       row.code = q(code_text);
       const json& title = first_present(course, "title", "course_title");
-      row.title = title.is_string() ? q(flatten_text(title.get_ref<const std::string&>())) : QString();
+      row.title = title.is_string() ? shown(flatten_text(title.get_ref<const std::string&>())) : QString();
       const json& score = first_present(course, "match_score", "score");
       if (score.is_number()) row.score = course_percent(score.get<double>());
-      if (auto a = assertions.find(code_text); a != assertions.end()) row.assertion = q(a->second);
+      if (auto a = assertions.find(code_text); a != assertions.end()) row.assertion = shown(a->second);
       out.courses.push_back(std::move(row));
     }
   }
@@ -125,14 +129,14 @@ DetailContent reflection_view(const json& content) {
   DetailContent out;
   out.view = "reflection";
   if (content.is_string()) {
-    out.narrative = q(content.get_ref<const std::string&>());
+    out.narrative = shown(content.get_ref<const std::string&>());
     return out;
   }
   const json& narrative = first_present(content, "text", "narrative");
-  if (narrative.is_string()) out.narrative = q(narrative.get_ref<const std::string&>());
+  if (narrative.is_string()) out.narrative = shown(narrative.get_ref<const std::string&>());
   for (const auto& [key, value] : content.items()) {
     if (key == "text" || key == "narrative" || !value.is_string()) continue;
-    out.reflection_fields.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+    out.reflection_fields.push_back({caption_of_key(key), shown(value.get_ref<const std::string&>())});
   }
   return out;
 }
@@ -144,7 +148,7 @@ bool field_row(const std::string& key, const json& value, std::vector<DetailFiel
     return true;
   }
   if (value.is_string() && !is_blank(value.get_ref<const std::string&>())) {
-    rows.push_back({caption_of_key(key), q(value.get_ref<const std::string&>())});
+    rows.push_back({caption_of_key(key), shown(value.get_ref<const std::string&>())});
     return true;
   }
   return false;

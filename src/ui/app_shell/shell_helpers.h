@@ -29,6 +29,9 @@ inline constexpr std::size_t kRowTextChars = 300;      // a title, source, kind 
 inline constexpr std::size_t kDetailTextChars = 2000;  // the detail overlay's header and its
                                                        // title, source and tags fields
 inline constexpr std::size_t kEditDescriptionChars = 16 * 1024;  // the description field
+inline constexpr std::size_t kDetailContentChars = 16 * 1024;    // each content text of the
+                                                                 // detail overlay (text, field,
+                                                                 // narrative, JSON)
 inline constexpr std::size_t kShownTags = 24;          // tags in a tag line
 
 // The text itself when it has at most `max_chars` Unicode scalar values; else its first
