@@ -5,6 +5,8 @@
 // pages included; pass the root of the part of the window to check (an overlay's panel, a page).
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -102,6 +104,11 @@ inline std::vector<QQuickItem*> shown_texts(QQuickItem* root) {
 inline QStringList text_fit_faults(QQuickItem* root) {
   using namespace text_fit_detail;
   QStringList faults;
+  // Positioners and layouts place their children when the window polishes: a text that just
+  // changed (a language, a page opened) is measured where it finally stands.
+  if (root && root->window() && !QQuickTest::qWaitForPolish(root->window())) {
+    faults << QStringLiteral("the window's layout did not settle");
+  }
   std::vector<PlacedText> placed;
   for (QQuickItem* item : shown_texts(root)) {
     const double width = item->width();
