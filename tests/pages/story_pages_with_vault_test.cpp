@@ -62,7 +62,11 @@ class StoryPagesWithVault : public ControllerFixture {
 
   void open(const char* page) {
     raise("navigate", Q_ARG(QString, QString::fromUtf8(page)));
+    // The page is laid out when a frame is prepared, and a column whose height changed goes
+    // back to its top in a call queued from there: a frame, that call, and the frame after it.
+    harness_->grab();
     harness_->process_events();
+    harness_->grab();
     ASSERT_EQ(text("active_page"), page);
   }
 
