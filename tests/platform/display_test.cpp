@@ -8,9 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <cstring>
 #include <filesystem>
@@ -155,10 +153,7 @@ TEST_F(DisplayTest, AnXServerAnswersWhileItRuns) {
                       "320x200x24"});
   if (!xvfb.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
   const fs::path socket_file = "/tmp/.X11-unix/X" + display.substr(1);
-  for (const QDeadlineTimer deadline(test::kWaitMs);
-       !probe_x_display(display).ok() && !deadline.hasExpired();) {
-    QThread::msleep(50);
-  }
+  (void)test::wait_until([&] { return probe_x_display(display).ok(); }, "the X server to answer");
 
   Status answered = probe_x_display(display);
   ASSERT_TRUE(answered.ok()) << answered.error() << "\n" << xvfb.readAll().toStdString();

@@ -19,6 +19,7 @@ bool wait_until(const std::function<bool()>& done, const std::string& what, int 
       ADD_FAILURE() << "waited " << timeout_ms << " ms for " << what << ", in vain";
       return false;
     }
+    // A short poll between looks at the condition, never a wait that an assertion relies on.
     QTest::qWait(5);
   }
   return true;
