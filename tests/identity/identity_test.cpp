@@ -9,18 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/fault_point.h"
 #include "common/files.h"
 #include "identity/identity_support.h"
 #include "support/test_env.h"
@@ -339,51 +338,61 @@ TEST_F(Identity, DamagedProfileAndLogAreSetAsideAndTheUnlockCountRisesAgain) {
   EXPECT_EQ(targets, (std::set<std::string>{kProfileLogTarget, kActivityLogTarget}));
 }
 
-// A writer killed again and again at random moments; whatever temporary files it left are gone
-// once the vault is unlocked, and the memory reads as one whole version.
+// A save killed at each of its writes (the memory's file, then the log's), just before the
+// finished temporary file takes the target's place: that file is gone once the vault is
+// unlocked, and the memory reads as one whole version.
 TEST_F(Identity, UnlockRemovesWhatKilledWritesLeftBehind) {
   ASSERT_TRUE(create_vault(kPass).ok());
   Memory big = sample_memory("big", "v0");
   big.content = json{{"description", std::string(64 << 10, 'x')}};
-  // Kill moments spread over a few whole saves, however fast this build saves.
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(save_memory(big).ok());
-  const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
 
   auto temp_files = [] {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(data())) {
-      if (is_temp_file_name(e.path().filename().string())) out.push_back(e.path().string());
+      if (is_temp_file_name(e.path().filename().string())) {
+        out.push_back(fs::relative(e.path(), data()).string());
+      }
     }
     return out;
   };
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<long> delay(one_save / 2, one_save * 4);
-  for (int round = 0; round < 300 && temp_files().empty(); ++round) {
+  const struct {
+    int write;              // which write of the save is cut short, 1 for the first
+    std::string left_from;  // what the temporary file left behind was to become
+  } cases[] = {{1, "memories/big.enc"}, {2, "activity.enc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left_from);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int i = 1;; ++i) {
-        big.title = "v" + std::to_string(i);
-        (void)save_memory(big);
-      }
+      static int writes_left = 0;
+      writes_left = c.write;
+      fault_point_hook = [](const char* where) {
+        if (std::strcmp(where, "temporary file written") == 0 && --writes_left == 0) {
+          ::raise(SIGKILL);
+        }
+      };
+      big.title = "v" + std::to_string(c.write);
+      (void)save_memory(big);
+      ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delay(rng)));
-    ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-  }
-  ASSERT_FALSE(temp_files().empty()) << "no write was ever caught midway";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not cut short";
+    const auto left = temp_files();
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path expected = fs::path(c.left_from).parent_path() /
+                              temp_file_name(fs::path(c.left_from).filename().string(), "");
+    EXPECT_EQ(left[0].rfind(expected.string(), 0), 0u) << left[0];
 
-  lock_vault();
-  ASSERT_TRUE(unlock_vault(kPass).ok());
-  EXPECT_EQ(temp_files(), std::vector<std::string>{});
-  auto back = load_memory("big");
-  ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(back->content, big.content);
-  EXPECT_TRUE(load_activity().ok());
+    lock_vault();
+    ASSERT_TRUE(unlock_vault(kPass).ok());
+    EXPECT_EQ(temp_files(), std::vector<std::string>{});
+    auto back = load_memory("big");
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->content, big.content);
+    EXPECT_TRUE(load_activity().ok());
+  }
 }
 
 // What an interrupted creation leaves (no vault.json, the key never held) goes at the next
