@@ -486,6 +486,59 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   EXPECT_FALSE(is_unlocked());
 }
 
+// Only a folder the program can have left is finished: of its name form, and empty or holding
+// the record a destroy moved there. Anything else named like it stays as it is, at the next
+// start and at the next destroy, and takes nothing of the vault with it, not even where the
+// vault's record is lost.
+TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
+  const std::string tagged = ".destroying-0123456789abcdef";
+  const struct {
+    const char* name;
+    std::vector<std::string> planted;  // relative to the data folder; a trailing "/" is a folder
+    bool record_lost;                  // vault.json is not in its place at the start
+  } cases[] = {
+      {"a folder of the owner's", {".destroying-mine/notes.txt"}, false},
+      {"of the program's name form", {tagged + "/notes.txt"}, false},
+      {"a record among other files", {tagged + "/vault.json", tagged + "/notes.txt"}, false},
+      {"an empty one beside a vault whose record is lost", {".destroying-x/"}, true},
+      {"the program's form beside a vault whose record is lost", {tagged + "/notes.txt"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    ASSERT_TRUE(create_vault(kPass).ok());
+    ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+    lock_vault();
+    const std::string record = *read_file(data() / "vault.json");
+    if (c.record_lost) fs::remove(data() / "vault.json");
+    for (const auto& f : c.planted) {
+      if (f.ends_with("/")) {
+        fs::create_directories(data() / f);
+      } else {
+        put(data() / f, "the owner's " + f);
+      }
+    }
+    std::map<std::string, std::string> planted;
+    for (const auto& [name, bytes] : tree_of(data())) {
+      if (name.starts_with(".destroying-")) planted[name] = bytes;
+    }
+
+    // The next start: every file stays, and the vault opens with its memory.
+    const auto before = tree_of(data());
+    finish_interrupted_changes();
+    EXPECT_EQ(tree_of(data()), before);
+    if (c.record_lost) put(data() / "vault.json", record);
+    ASSERT_TRUE(unlock_vault(kPass).ok());
+    auto back = load_memory("m1");
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->title, "First");
+
+    // A destroy of the open vault leaves them too.
+    ASSERT_TRUE(destroy_all().ok());
+    EXPECT_EQ(tree_of(data()), planted);
+  }
+}
+
 class DestroyIn : public test::IdentityFixture,
                   public ::testing::WithParamInterface<test::Layout> {};
 
@@ -506,9 +559,9 @@ TEST_P(DestroyIn, EveryLayoutTheVaultGoesAndTheOwnersFilesStay) {
     // What an interrupted write left, and a damaged file set aside, go with the vault.
     put(data() / temp_file_name("vault.json", "0123456789abcdef"), "{}");
     put(data() / "activity.enc.damaged-20240501T093000Z", "old");
-    // A link inside goes as a link; what it points at stays.
+    // A link under a memory file's name goes as a link; what it points at stays.
     put(test::temp_root() / "outside" / "keep.txt", "keep");
-    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link");
+    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link.enc");
 
     ASSERT_TRUE(destroy_all().ok());
     layout.expect_only_the_owners_entries(true);
@@ -543,18 +596,15 @@ TEST_F(Identity, ADestroyThatCannotBeginChangesNothing) {
 // Stuck after the record went: the vault is gone at once and the key dropped; the rest stays
 // marked and is finished once it can be.
 TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnce) {
-  const struct {
-    const char* name;
-    const char* stuck;  // the folder nothing can be removed from (or moved out of)
-  } cases[] = {{"a folder that cannot be moved", "diagnostics"},
-               {"a folder that cannot be emptied", "diagnostics/runs"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // The folder of the program's that nothing can be removed from.
+  for (const char* stuck : {"diagnostics", "memories"}) {
+    SCOPED_TRACE(stuck);
     ASSERT_TRUE(create_vault(kPass).ok());
-    put(data() / "diagnostics" / "runs" / "session_state.json", "{}");
+    ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+    put(data() / "diagnostics" / "session_state.json", "{}");
     put(data() / "mine.txt", "mine");
     {
-      test::Unremovable guard(data() / c.stuck);
+      test::Unremovable guard(data() / stuck);
       if (!guard.active()) GTEST_SKIP() << guard.why_not();
       Status s = destroy_all();
       std::vector<std::string> marks;
@@ -562,8 +612,7 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
         if (name.starts_with(".destroying-")) marks.push_back(name);
       }
       ASSERT_EQ(marks.size(), 1u) << ::testing::PrintToString(entries_of(data()));
-      const auto moved = entries_of(data() / marks[0]);
-      if (moved.size() == 1) guard.moved_to(data() / marks[0] / *moved.begin() / "runs");
+      EXPECT_EQ(entries_of(data() / marks[0]), std::set<std::string>{"vault.json"});
       ASSERT_FALSE(s.ok());
       EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
       EXPECT_FALSE(vault_exists());
