@@ -458,14 +458,18 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   for (const char* own : {"diagnostics/session_state.json", "runtime_settings.json",
                           "feedback.json", "updater.json", "sharing.enc",
                           "profile.enc.damaged-20240501T093000Z", ".vault.json.tmp-0123456789abcdef",
-                          ".feedback.json.tmp-0123456789abcdef"}) {
+                          ".feedback.json.tmp-0123456789abcdef",
+                          "diagnostics/resume_notes.jsonl.damaged-20240501T093000Z",
+                          "diagnostics/.latest_startup.json.tmp-0123456789abcdef",
+                          "memories/.m1.enc.tmp-0123456789abcdef"}) {
     put(data() / own, "{}");
   }
   // Not the program's: a backup an earlier version kept here, the shared inbox, and the owner's
-  // files with names close to its own.
+  // files with names close to its own, beside it and in its folders.
   for (const char* other : {"keepwell_export_20240501_093000.json", "Lodestar/inbox/a.json",
                             "vault.json.bak", "memories-2019/old.txt", ".thesis.tex.tmp-0123456789abcdef",
-                            "profile.encrypted", "diagnostics.damaged"}) {
+                            "profile.encrypted", "diagnostics.damaged", "memories/notes.txt",
+                            "memories/a:b.enc", "diagnostics/session_state.json.bak"}) {
     put(data() / other, "mine");
   }
 
@@ -474,7 +478,10 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
             (std::set<std::string>{"keepwell_export_20240501_093000.json", "Lodestar",
                                    "vault.json.bak", "memories-2019",
                                    ".thesis.tex.tmp-0123456789abcdef", "profile.encrypted",
-                                   "diagnostics.damaged"}));
+                                   "diagnostics.damaged", "memories", "diagnostics"}));
+  EXPECT_EQ(entries_of(data() / "memories"), (std::set<std::string>{"notes.txt", "a:b.enc"}));
+  EXPECT_EQ(entries_of(data() / "diagnostics"),
+            std::set<std::string>{"session_state.json.bak"});
   EXPECT_EQ(*read_file(data() / "Lodestar" / "inbox" / "a.json"), "mine");
   EXPECT_FALSE(is_unlocked());
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
