@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/file_id.h"
 #include "common/files.h"
 #include "common/log.h"
 #include "common/strict_json.h"
 #include "platform/paths.h"
+#include "startup/diagnostics.h"
 #include "vault/memory_store.h"
 #include "vault/session_key.h"
 
@@ -45,6 +47,21 @@ ordered_json meta_doc(const VaultMeta& meta) {
   j["created_at"] = meta.created_at;
   j["vault_id"] = meta.vault_id;
   return j;
+}
+
+// True when `name` is `entry` itself, a damaged copy of it set aside ("{entry}.damaged-..."),
+// or the temporary file of an interrupted write of it.
+bool belongs_to(std::string_view name, std::string_view entry) {
+  constexpr std::string_view kDamaged = ".damaged-";
+  // A temporary file is the entry's name wrapped as kw::temp_file_name wraps it; what the
+  // wrapping adds is as long as the wrapping of an empty name.
+  if (kw::is_temp_file_name(name)) {
+    return name.substr(1, name.size() - kw::temp_file_name("", "0123456789abcdef").size()) ==
+           entry;
+  }
+  if (name == entry) return true;
+  return name.size() > entry.size() + kDamaged.size() && name.starts_with(entry) &&
+         name.substr(entry.size()).starts_with(kDamaged);
 }
 
 }  // namespace
@@ -141,25 +158,27 @@ bool data_file_absent(std::string_view name) {
 }
 
 std::string_view own_entry_of(std::string_view name) {
-  constexpr std::string_view kDamaged = ".damaged-";
-  // A temporary file is the entry's name wrapped as kw::temp_file_name wraps it; what the
-  // wrapping adds is as long as the wrapping of an empty name.
-  std::string_view base = name;
-  if (kw::is_temp_file_name(name)) {
-    base = name.substr(1, name.size() - kw::temp_file_name("", "0123456789abcdef").size());
-  }
-  const auto match = [&](std::string_view e) {
-    if (base == e) return true;
-    return base == name && name.size() > e.size() + kDamaged.size() && name.starts_with(e) &&
-           name.substr(e.size()).starts_with(kDamaged);
-  };
   for (const char* e : kVaultEntries) {
-    if (match(e)) return e;
+    if (belongs_to(name, e)) return e;
   }
   for (const char* e : kProgramEntries) {
-    if (match(e)) return e;
+    if (belongs_to(name, e)) return e;
   }
   return {};
+}
+
+bool is_program_file_in(std::string_view entry, std::string_view name) {
+  if (entry == kMemoriesFolder) {
+    if (kw::is_temp_file_name(name)) return true;
+    return name.ends_with(".enc") && is_safe_file_id(memory_id_of_file(name));
+  }
+  if (entry == startup::diagnostics_dir().filename().string()) {
+    for (const auto& file : {startup::session_state_path(), startup::resume_notes_path(),
+                             startup::latest_startup_path()}) {
+      if (belongs_to(name, file.filename().string())) return true;
+    }
+  }
+  return false;
 }
 
 bool is_vault_entry(std::string_view entry) {

@@ -53,8 +53,9 @@ Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullpt
 // The entries this program writes in the data folder, by name: the vault's own (its record,
 // its proof, the memories folder, the encrypted stores) and the plain files of the rest of the
 // program (language setting, feedback, diagnostics, updater settings). Destroying the vault
-// removes these and nothing else: backups, the shared inbox and whatever the owner keeps there
-// are not among them.
+// removes these, inside the folders among them only the files the program writes there
+// (is_program_file_in), and nothing else: backups, the shared inbox and whatever the owner
+// keeps there are not among them.
 inline constexpr const char* kVaultRecordFile = "vault.json";
 inline constexpr const char* kVaultEntries[] = {"vault.json",  "vault_test.enc", "memories",
                                                 "profile.enc", "activity.enc",   "sharing.enc"};
@@ -65,6 +66,12 @@ inline constexpr const char* kProgramEntries[] = {"runtime_settings.json", "feed
 // copy of it set aside ("{entry}.damaged-..."), or the temporary file of an interrupted write
 // of it; empty for any other name.
 std::string_view own_entry_of(std::string_view name);
+// True when `name`, inside the program's folder `entry` of the data folder, is a file the
+// program writes there: in the memories folder a memory file ("{id}.enc" of a valid id) or the
+// temporary file of an interrupted write; in the diagnostics folder one of the diagnostics
+// files, a damaged copy of one set aside, or the temporary file of a write of one. False for
+// any other name and in any other folder: those are not the program's to remove.
+bool is_program_file_in(std::string_view entry, std::string_view name);
 // True when `entry` (as own_entry_of gives it) is one of kVaultEntries.
 bool is_vault_entry(std::string_view entry);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -34,22 +35,34 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSaltBytes = 16;
 
-// A destroy first moves the program's entries into one folder ".destroying-{tag}" inside the
-// data folder, vault.json first, so that the vault is gone with that one rename; then it
-// removes that folder. Such a folder found later is the rest of a destroy that was cut short.
-// Nothing outside the data folder is touched, and nothing in it that the program did not write.
+// A destroy first moves vault.json into a folder ".destroying-{tag}" it makes inside the data
+// folder, so that the vault is gone with that one rename; then it removes the program's other
+// entries where they are, by name down to the file, and last the record and that folder. Such a
+// folder found later, holding the record alone, is the rest of a destroy that was cut short.
+// Nothing outside the data folder is touched, nothing in it that the program did not write, and
+// nothing is ever moved into a folder the program did not make for it.
 constexpr std::string_view kDestroyingTag = ".destroying-";
+constexpr std::size_t kTagDigits = 16;
 
 Status destroy_failed(int errnum) { return err("Destroy failed: " + os_error_text(errnum)); }
-Status destroy_failed(const std::error_code& ec) { return destroy_failed(ec.value()); }
 
 std::string fresh_tag() {
-  std::uint8_t raw[8] = {};
+  std::uint8_t raw[kTagDigits / 2] = {};
   if (!random_bytes(raw).ok()) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     std::memcpy(raw, &ticks, std::min(sizeof raw, sizeof ticks));
   }
   return hex_encode(raw, sizeof raw);
+}
+
+// True for a name of the form the program gives its destroy folders: the tag and exactly
+// fresh_tag's digits.
+bool is_destroy_folder_name(std::string_view name) {
+  if (name.size() != kDestroyingTag.size() + kTagDigits || !name.starts_with(kDestroyingTag)) {
+    return false;
+  }
+  return std::all_of(name.begin() + kDestroyingTag.size(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool is_real_folder(const fs::path& p) {
@@ -87,57 +100,98 @@ Result<std::vector<std::string>> own_entries(const fs::path& dir) {
   return names;
 }
 
-// The folders of destroys in progress (or cut short) inside `dir`.
-std::vector<fs::path> destroy_folders_in(const fs::path& dir) {
-  auto names = names_in(dir, [&dir](const std::string& n) {
-    return n.starts_with(kDestroyingTag) && is_real_folder(dir / n);
-  });
-  std::vector<fs::path> out;
-  if (names.ok()) {
-    for (const auto& n : *names) out.push_back(dir / n);
+// What a folder of the destroy folders' name form holds.
+enum class Leftover {
+  NotOurs,  // anything else: the program did not leave it, and it stays as it is
+  Empty,    // nothing: a destroy was cut short before it moved the record in, or after it
+            // removed it; nothing of a vault depends on it
+  Record,   // the vault record alone: a destroy began and its rest is still to be done
+};
+
+Leftover leftover_in(const fs::path& p) {
+  if (!is_real_folder(p)) return Leftover::NotOurs;
+  auto folder = Folder::open(p, /*follow_link=*/false);
+  if (!folder.ok()) return Leftover::NotOurs;
+  auto names = folder->names();
+  if (!names.ok()) return Leftover::NotOurs;
+  if (names->empty()) return Leftover::Empty;
+  if (names->size() == 1 && names->front() == kVaultRecordFile &&
+      !is_real_folder(p / kVaultRecordFile)) {
+    return Leftover::Record;
   }
-  return out;
+  return Leftover::NotOurs;
 }
 
-// Moves the entry `name` of `dir` into `trash` under a fresh name.
-Status move_into(const fs::path& dir, const fs::path& trash, const std::string& name) {
-  const fs::path to = trash / fresh_tag();
-  if (::rename((dir / name).c_str(), to.c_str()) != 0) return destroy_failed(errno);
-  fault_point("entry moved");
+// Removes the program's entry `name` of `dir`, by name down to the file: a file or a link goes
+// as it is (what a link points at stays); from the memories and diagnostics folders only the
+// files the program writes there go (is_program_file_in), and a folder goes only once nothing
+// else is left in it. The owner's files, and so the folders that hold them, stay where they are.
+Status remove_own_entry(const fs::path& dir, const std::string& name) {
+  const fs::path path = dir / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Status() : destroy_failed(errno);
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return destroy_failed(errno);
+    return {};
+  }
+  auto folder = Folder::open(path, /*follow_link=*/false);
+  if (!folder.ok()) return err("Destroy failed: " + folder.error());
+  auto inside = folder->names();
+  if (!inside.ok()) return err("Destroy failed: " + inside.error());
+  Status first;
+  for (const auto& n : *inside) {
+    if (!is_program_file_in(name, n)) continue;
+    struct stat file {};
+    // A folder under a file's name is not one the program wrote.
+    if (::fstatat(folder->fd(), n.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(file.st_mode)) {
+      continue;
+    }
+    if (Status s = folder->remove(n); !s.ok() && first.ok()) {
+      first = err("Destroy failed: " + s.error());
+    }
+  }
+  sync_folder(path);
+  if (!first.ok()) return first;
+  if (::rmdir(path.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT) {
+    return destroy_failed(errno);
+  }
   return {};
 }
 
-// Moves every entry of `names` after the first `skip` into `trash`; a failure is passed over
-// (the rest still goes) and the first one is returned.
-Status move_rest_into(const fs::path& dir, const fs::path& trash,
-                      const std::vector<std::string>& names, std::size_t skip) {
+// Removes every entry of `names` after the first `skip` (see remove_own_entry); a failure is
+// passed over (the rest still goes) and the first one is returned.
+Status remove_own_entries_in_place(const fs::path& dir, const std::vector<std::string>& names,
+                                   std::size_t skip) {
   Status first;
   for (std::size_t i = skip; i < names.size(); ++i) {
-    if (Status s = move_into(dir, trash, names[i]); !s.ok() && first.ok()) first = s;
+    if (Status s = remove_own_entry(dir, names[i]); !s.ok() && first.ok()) first = s;
+    fault_point("entry removed");
   }
   sync_folder(dir);
   return first;
 }
 
-// Removes everything in `trash`, one moved entry at a time (links as links), then `trash`
-// itself unless `keep` (it then marks a destroy still to be finished).
-Status remove_trash(const fs::path& trash, bool keep) {
-  std::error_code ec;
-  std::vector<fs::path> inside;
-  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec)) {
-    inside.push_back(it->path());
+// Removes the record a destroy moved into `folder`, then the folder: the mark of a destroy
+// still to be finished goes last.
+Status remove_destroy_folder(const fs::path& folder) {
+  if (::unlink((folder / kVaultRecordFile).c_str()) != 0 && errno != ENOENT) {
+    return destroy_failed(errno);
   }
-  if (ec) return destroy_failed(ec);
-  Status first;
-  for (const auto& p : inside) {
-    fs::remove_all(p, ec);
-    if (ec && first.ok()) first = destroy_failed(ec);
-    fault_point("moved entry removed");
-  }
-  if (!first.ok() || keep) return first;
-  if (::rmdir(trash.c_str()) != 0) return destroy_failed(errno);
+  fault_point("moved record removed");
+  if (::rmdir(folder.c_str()) != 0) return destroy_failed(errno);
   fault_point("destroy folder removed");
+  sync_folder(folder.parent_path());
   return {};
+}
+
+// Makes a fresh destroy folder in `dir`; a name that is taken is never used.
+Result<fs::path> make_destroy_folder(const fs::path& dir) {
+  for (int tries = 0;; ++tries) {
+    fs::path folder = dir / (std::string(kDestroyingTag) + fresh_tag());
+    if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+    if (errno != EEXIST || tries == 8) return err("Destroy failed: " + os_error_text(errno));
+  }
 }
 
 // The data folder itself goes only where it is the program's alone: a plain folder (not a
@@ -164,20 +218,31 @@ Status remove_own_entries() {
   if (!S_ISDIR(st.st_mode)) return result;  // not a folder: nothing of a vault in it
   auto names = own_entries(dir);
   if (!names.ok()) return err(names.error());
-  if (!names->empty()) {
-    const fs::path trash = dir / (std::string(kDestroyingTag) + fresh_tag());
-    if (::mkdir(trash.c_str(), 0700) != 0) return destroy_failed(errno);
+  // The record decides: until it is moved nothing has changed, and once it is, the vault is
+  // gone. Without a record there is no vault to keep whole, and the rest goes where it is.
+  std::optional<fs::path> folder;
+  std::size_t skip = 0;
+  if (!names->empty() && names->front() == kVaultRecordFile &&
+      !is_real_folder(dir / kVaultRecordFile)) {
+    auto made = make_destroy_folder(dir);
+    if (!made.ok()) return err(made.error());
     fault_point("destroy folder made");
-    // The first entry (vault.json where there is one) decides: until it is moved nothing has
-    // changed, and once it is, the vault is gone.
-    if (Status s = move_into(dir, trash, names->front()); !s.ok()) {
-      ::rmdir(trash.c_str());
-      return s;
+    if (::rename((dir / kVaultRecordFile).c_str(), (*made / kVaultRecordFile).c_str()) != 0) {
+      const int e = errno;
+      ::rmdir(made->c_str());
+      return destroy_failed(e);
     }
+    fault_point("vault record moved");
     sync_folder(dir);
-    const Status moved = move_rest_into(dir, trash, *names, 1);
-    if (!moved.ok() && result.ok()) result = moved;
-    if (Status s = remove_trash(trash, !moved.ok()); !s.ok() && result.ok()) result = s;
+    folder = *made;
+    skip = 1;
+  }
+  const Status removed = remove_own_entries_in_place(dir, *names, skip);
+  if (!removed.ok() && result.ok()) result = removed;
+  // Where something could not be removed, the folder and its record stay and mark the destroy
+  // to be finished.
+  if (folder && removed.ok()) {
+    if (Status s = remove_destroy_folder(*folder); !s.ok() && result.ok()) result = s;
   }
   if (result.ok()) remove_data_folder_if_plain_and_empty(dir);
   return result;
@@ -352,22 +417,33 @@ Status destroy_all() {
 
 Status finish_interrupted_destroy() {
   const fs::path dir = data_folder();
-  const std::vector<fs::path> trashes = destroy_folders_in(dir);
-  if (trashes.empty()) return {};
-  // With vault.json in its place the destroy was cut short before it moved anything (the
-  // record goes first), or a vault was made since: only what was moved goes. Without it, the
-  // rest of the program's entries follow it.
+  auto names = names_in(dir, [](const std::string& n) { return is_destroy_folder_name(n); });
+  if (!names.ok() || names->empty()) return {};
+  // With vault.json in its place a vault was made since the record was moved: only the moved
+  // record goes. Without it, the rest of the program's entries follow it.
   const bool record_in_place = !data_file_absent(kVaultRecordFile);
+  bool rest_removed = record_in_place;
   Status result;
-  for (const auto& trash : trashes) {
-    log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + trash.string());
-    Status moved;
-    if (!record_in_place && trash == trashes.front()) {
-      auto names = own_entries(dir);
-      moved = names.ok() ? move_rest_into(dir, trash, *names, 0) : Status(err(names.error()));
-      if (!moved.ok() && result.ok()) result = moved;
+  for (const auto& name : *names) {
+    const fs::path folder = dir / name;
+    const Leftover left = leftover_in(folder);
+    if (left == Leftover::NotOurs) continue;
+    log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + folder.string());
+    if (left == Leftover::Empty) {
+      if (::rmdir(folder.c_str()) != 0 && result.ok()) result = destroy_failed(errno);
+      continue;
     }
-    if (Status s = remove_trash(trash, !moved.ok()); !s.ok() && result.ok()) result = s;
+    Status rest;
+    if (!rest_removed) {
+      auto own = own_entries(dir);
+      rest = own.ok() ? remove_own_entries_in_place(dir, *own, 0) : Status(err(own.error()));
+      rest_removed = rest.ok();
+    }
+    if (!rest.ok()) {
+      if (result.ok()) result = rest;
+      continue;
+    }
+    if (Status s = remove_destroy_folder(folder); !s.ok() && result.ok()) result = s;
   }
   if (!result.ok()) {
     log::warn(kIdentityLogTarget, "Interrupted destroy not finished: " + result.error());

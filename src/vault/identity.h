@@ -30,16 +30,21 @@ Status unlock_vault(std::string_view passphrase);
 void lock_vault();
 // Removes the program's own entries from the data folder (kVaultEntries and kProgramEntries
 // with their damaged copies and temporary files), then locks. Nothing else in the data folder
-// goes: backups, the shared inbox and the owner's own files stay. The data folder itself goes
-// only when it is then empty and a plain folder (not a link, not a mount point).
-// All or nothing from the owner's side: the entries are first moved into one folder
-// ".destroying-{tag}" inside the data folder, vault.json first, and only then removed, so a
-// destroy cut short leaves the vault whole or gone, and what is left is finished by
-// finish_interrupted_destroy. A failure ("Destroy failed: ...") before vault.json is moved
-// keeps the key and changes nothing; one after it (moving or removing the rest) still locks.
+// goes: backups, the shared inbox and the owner's own files stay. Inside the program's folders
+// (memories, diagnostics) only the files the program writes there go, and such a folder only
+// when it is then empty; the data folder itself goes only when it is then empty and a plain
+// folder (not a link, not a mount point).
+// All or nothing from the owner's side: vault.json is first moved into a folder
+// ".destroying-{16 hex digits}" the destroy makes inside the data folder, so that the vault is
+// gone with that one rename; then the rest goes, and last the record and that folder, so what a
+// destroy cut short leaves is finished by finish_interrupted_destroy. A failure ("Destroy
+// failed: ...") before vault.json is moved keeps the key and changes nothing; one after it
+// still locks.
 Status destroy_all();
 
-// Finishes what a destroy that was cut short (a crash, a kill) left in the data folder. A
+// Finishes what a destroy that was cut short (a crash, a kill) left in the data folder: only a
+// folder of the name form above that is empty, or holds vault.json alone (the record was moved
+// there: the destroy began), is the program's leftover; any other folder stays as it is. A
 // failure to remove is returned ("Destroy failed: ...") and logged; the leftovers stay for the
 // next try.
 Status finish_interrupted_destroy();

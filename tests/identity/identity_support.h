@@ -64,8 +64,10 @@ inline void put(const fs::path& p, const std::string& text) {
 // Where the data folder lies, and what of the owner's lies in it beside the vault.
 enum class Layout {
   Plain,               // ~/.keepwell, the program's alone
-  HoldsOwnersFile,     // ~/.keepwell, with a file of the owner's in it
-  LinkToOwnersFolder,  // ~/.keepwell a link to a synced folder with the owner's files
+  HoldsOwnersFile,     // ~/.keepwell, with files of the owner's in it and in its memories and
+                       // diagnostics folders
+  LinkToOwnersFolder,  // ~/.keepwell a link to a folder with the owner's files, among them
+                       // folders named as the program's
   MountPoint,          // ~/.keepwell a volume of its own
   ResourceFolder,      // no home: the shipped resource folder "data"
 };
@@ -99,13 +101,19 @@ class DataFolderLayout {
     const fs::path data = vault::data_folder();
     switch (layout) {
       case Layout::Plain: break;
-      case Layout::HoldsOwnersFile: put(data / "mine.txt", "the owner's own words\n"); break;
+      case Layout::HoldsOwnersFile:
+        put(data / "mine.txt", "the owner's own words\n");
+        put(data / "memories" / "readme.txt", "what these are\n");
+        put(data / "diagnostics" / "mine.txt", "notes of my own\n");
+        break;
       case Layout::LinkToOwnersFolder: {
         const fs::path synced = temp_root() / "Synced";
         put(synced / "thesis.tex", "\\chapter{One}\n");
         static const char kSheet[] = "PK\x03\x04\0\xff binary";  // a NUL inside
         put(synced / "budget.ods", std::string(kSheet, sizeof kSheet - 1));
         put(synced / "Photos" / "cat.jpg", "\xff\xd8 a cat");
+        put(synced / "memories" / "holiday.jpg", "\xff\xd8 a beach");
+        put(synced / "diagnostics" / "report.txt", "the laptop's fan\n");
         fs::create_directory_symlink(synced, data);
         break;
       }

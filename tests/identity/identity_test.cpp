@@ -9,18 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/fault_point.h"
 #include "common/files.h"
 #include "identity/identity_support.h"
 #include "support/test_env.h"
@@ -339,51 +338,61 @@ TEST_F(Identity, DamagedProfileAndLogAreSetAsideAndTheUnlockCountRisesAgain) {
   EXPECT_EQ(targets, (std::set<std::string>{kProfileLogTarget, kActivityLogTarget}));
 }
 
-// A writer killed again and again at random moments; whatever temporary files it left are gone
-// once the vault is unlocked, and the memory reads as one whole version.
+// A save killed at each of its writes (the memory's file, then the log's), just before the
+// finished temporary file takes the target's place: that file is gone once the vault is
+// unlocked, and the memory reads as one whole version.
 TEST_F(Identity, UnlockRemovesWhatKilledWritesLeftBehind) {
   ASSERT_TRUE(create_vault(kPass).ok());
   Memory big = sample_memory("big", "v0");
   big.content = json{{"description", std::string(64 << 10, 'x')}};
-  // Kill moments spread over a few whole saves, however fast this build saves.
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(save_memory(big).ok());
-  const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
 
   auto temp_files = [] {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(data())) {
-      if (is_temp_file_name(e.path().filename().string())) out.push_back(e.path().string());
+      if (is_temp_file_name(e.path().filename().string())) {
+        out.push_back(fs::relative(e.path(), data()).string());
+      }
     }
     return out;
   };
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<long> delay(one_save / 2, one_save * 4);
-  for (int round = 0; round < 300 && temp_files().empty(); ++round) {
+  const struct {
+    int write;              // which write of the save is cut short, 1 for the first
+    std::string left_from;  // what the temporary file left behind was to become
+  } cases[] = {{1, "memories/big.enc"}, {2, "activity.enc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left_from);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int i = 1;; ++i) {
-        big.title = "v" + std::to_string(i);
-        (void)save_memory(big);
-      }
+      static int writes_left = 0;
+      writes_left = c.write;
+      fault_point_hook = [](const char* where) {
+        if (std::strcmp(where, "temporary file written") == 0 && --writes_left == 0) {
+          ::raise(SIGKILL);
+        }
+      };
+      big.title = "v" + std::to_string(c.write);
+      (void)save_memory(big);
+      ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delay(rng)));
-    ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-  }
-  ASSERT_FALSE(temp_files().empty()) << "no write was ever caught midway";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not cut short";
+    const auto left = temp_files();
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path expected = fs::path(c.left_from).parent_path() /
+                              temp_file_name(fs::path(c.left_from).filename().string(), "");
+    EXPECT_EQ(left[0].rfind(expected.string(), 0), 0u) << left[0];
 
-  lock_vault();
-  ASSERT_TRUE(unlock_vault(kPass).ok());
-  EXPECT_EQ(temp_files(), std::vector<std::string>{});
-  auto back = load_memory("big");
-  ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(back->content, big.content);
-  EXPECT_TRUE(load_activity().ok());
+    lock_vault();
+    ASSERT_TRUE(unlock_vault(kPass).ok());
+    EXPECT_EQ(temp_files(), std::vector<std::string>{});
+    auto back = load_memory("big");
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->content, big.content);
+    EXPECT_TRUE(load_activity().ok());
+  }
 }
 
 // What an interrupted creation leaves (no vault.json, the key never held) goes at the next
@@ -449,14 +458,18 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   for (const char* own : {"diagnostics/session_state.json", "runtime_settings.json",
                           "feedback.json", "updater.json", "sharing.enc",
                           "profile.enc.damaged-20240501T093000Z", ".vault.json.tmp-0123456789abcdef",
-                          ".feedback.json.tmp-0123456789abcdef"}) {
+                          ".feedback.json.tmp-0123456789abcdef",
+                          "diagnostics/resume_notes.jsonl.damaged-20240501T093000Z",
+                          "diagnostics/.latest_startup.json.tmp-0123456789abcdef",
+                          "memories/.m1.enc.tmp-0123456789abcdef"}) {
     put(data() / own, "{}");
   }
   // Not the program's: a backup an earlier version kept here, the shared inbox, and the owner's
-  // files with names close to its own.
+  // files with names close to its own, beside it and in its folders.
   for (const char* other : {"keepwell_export_20240501_093000.json", "Lodestar/inbox/a.json",
                             "vault.json.bak", "memories-2019/old.txt", ".thesis.tex.tmp-0123456789abcdef",
-                            "profile.encrypted", "diagnostics.damaged"}) {
+                            "profile.encrypted", "diagnostics.damaged", "memories/notes.txt",
+                            "memories/a:b.enc", "diagnostics/session_state.json.bak"}) {
     put(data() / other, "mine");
   }
 
@@ -465,7 +478,10 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
             (std::set<std::string>{"keepwell_export_20240501_093000.json", "Lodestar",
                                    "vault.json.bak", "memories-2019",
                                    ".thesis.tex.tmp-0123456789abcdef", "profile.encrypted",
-                                   "diagnostics.damaged"}));
+                                   "diagnostics.damaged", "memories", "diagnostics"}));
+  EXPECT_EQ(entries_of(data() / "memories"), (std::set<std::string>{"notes.txt", "a:b.enc"}));
+  EXPECT_EQ(entries_of(data() / "diagnostics"),
+            std::set<std::string>{"session_state.json.bak"});
   EXPECT_EQ(*read_file(data() / "Lodestar" / "inbox" / "a.json"), "mine");
   EXPECT_FALSE(is_unlocked());
   EXPECT_EQ(vault_state(), VaultState::NeedsVault);
@@ -475,6 +491,59 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   ASSERT_TRUE(store_session_key(VaultKey(raw)).ok());
   ASSERT_TRUE(destroy_all().ok());
   EXPECT_FALSE(is_unlocked());
+}
+
+// Only a folder the program can have left is finished: of its name form, and empty or holding
+// the record a destroy moved there. Anything else named like it stays as it is, at the next
+// start and at the next destroy, and takes nothing of the vault with it, not even where the
+// vault's record is lost.
+TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
+  const std::string tagged = ".destroying-0123456789abcdef";
+  const struct {
+    const char* name;
+    std::vector<std::string> planted;  // relative to the data folder; a trailing "/" is a folder
+    bool record_lost;                  // vault.json is not in its place at the start
+  } cases[] = {
+      {"a folder of the owner's", {".destroying-mine/notes.txt"}, false},
+      {"of the program's name form", {tagged + "/notes.txt"}, false},
+      {"a record among other files", {tagged + "/vault.json", tagged + "/notes.txt"}, false},
+      {"an empty one beside a vault whose record is lost", {".destroying-x/"}, true},
+      {"the program's form beside a vault whose record is lost", {tagged + "/notes.txt"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    ASSERT_TRUE(create_vault(kPass).ok());
+    ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+    lock_vault();
+    const std::string record = *read_file(data() / "vault.json");
+    if (c.record_lost) fs::remove(data() / "vault.json");
+    for (const auto& f : c.planted) {
+      if (f.ends_with("/")) {
+        fs::create_directories(data() / f);
+      } else {
+        put(data() / f, "the owner's " + f);
+      }
+    }
+    std::map<std::string, std::string> planted;
+    for (const auto& [name, bytes] : tree_of(data())) {
+      if (name.starts_with(".destroying-")) planted[name] = bytes;
+    }
+
+    // The next start: every file stays, and the vault opens with its memory.
+    const auto before = tree_of(data());
+    finish_interrupted_changes();
+    EXPECT_EQ(tree_of(data()), before);
+    if (c.record_lost) put(data() / "vault.json", record);
+    ASSERT_TRUE(unlock_vault(kPass).ok());
+    auto back = load_memory("m1");
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->title, "First");
+
+    // A destroy of the open vault leaves them too.
+    ASSERT_TRUE(destroy_all().ok());
+    EXPECT_EQ(tree_of(data()), planted);
+  }
 }
 
 class DestroyIn : public test::IdentityFixture,
@@ -497,9 +566,9 @@ TEST_P(DestroyIn, EveryLayoutTheVaultGoesAndTheOwnersFilesStay) {
     // What an interrupted write left, and a damaged file set aside, go with the vault.
     put(data() / temp_file_name("vault.json", "0123456789abcdef"), "{}");
     put(data() / "activity.enc.damaged-20240501T093000Z", "old");
-    // A link inside goes as a link; what it points at stays.
+    // A link under a memory file's name goes as a link; what it points at stays.
     put(test::temp_root() / "outside" / "keep.txt", "keep");
-    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link");
+    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link.enc");
 
     ASSERT_TRUE(destroy_all().ok());
     layout.expect_only_the_owners_entries(true);
@@ -534,18 +603,15 @@ TEST_F(Identity, ADestroyThatCannotBeginChangesNothing) {
 // Stuck after the record went: the vault is gone at once and the key dropped; the rest stays
 // marked and is finished once it can be.
 TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnce) {
-  const struct {
-    const char* name;
-    const char* stuck;  // the folder nothing can be removed from (or moved out of)
-  } cases[] = {{"a folder that cannot be moved", "diagnostics"},
-               {"a folder that cannot be emptied", "diagnostics/runs"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // The folder of the program's that nothing can be removed from.
+  for (const char* stuck : {"diagnostics", "memories"}) {
+    SCOPED_TRACE(stuck);
     ASSERT_TRUE(create_vault(kPass).ok());
-    put(data() / "diagnostics" / "runs" / "session_state.json", "{}");
+    ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+    put(data() / "diagnostics" / "session_state.json", "{}");
     put(data() / "mine.txt", "mine");
     {
-      test::Unremovable guard(data() / c.stuck);
+      test::Unremovable guard(data() / stuck);
       if (!guard.active()) GTEST_SKIP() << guard.why_not();
       Status s = destroy_all();
       std::vector<std::string> marks;
@@ -553,8 +619,7 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
         if (name.starts_with(".destroying-")) marks.push_back(name);
       }
       ASSERT_EQ(marks.size(), 1u) << ::testing::PrintToString(entries_of(data()));
-      const auto moved = entries_of(data() / marks[0]);
-      if (moved.size() == 1) guard.moved_to(data() / marks[0] / *moved.begin() / "runs");
+      EXPECT_EQ(entries_of(data() / marks[0]), std::set<std::string>{"vault.json"});
       ASSERT_FALSE(s.ok());
       EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
       EXPECT_FALSE(vault_exists());
