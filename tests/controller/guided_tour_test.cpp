@@ -141,6 +141,8 @@ TEST_F(TourTest, ABrokenOrOddFileGivesTheFallbackOrTheUsablePart) {
 TEST_F(TourTest, StepsWalkTheirPagesWithTheirHeadersAndStayWithinEight) {
   ASSERT_TRUE(fs::copy_file(test::source_dir() / "data" / "tour_sample.json", sample_file(),
                             fs::copy_options::overwrite_existing));
+  // The inbox was last left on another tab.
+  harness_->set("inbox_tab", "outbound");
   EXPECT_EQ(start_and_capture_stderr(), "");
   ASSERT_TRUE(harness_->wait_in_place(harness_->find("tour_bar")));  // the bar's opening
   EXPECT_EQ(text("inbox_count_text"),
@@ -166,6 +168,8 @@ TEST_F(TourTest, StepsWalkTheirPagesWithTheirHeadersAndStayWithinEight) {
     EXPECT_EQ(text("active_page"), pages[step]);
     EXPECT_EQ(text("current_page_title"), titles[step]);
     EXPECT_EQ(text("tour_step_label"), QStringLiteral("🔦  Step %1 of 8").arg(step + 1));
+    // Up to the inbox step the tab is left as it was; from there on it is the inbound one.
+    EXPECT_EQ(text("inbox_tab"), step < 3 ? "outbound" : "inbound");
   }
   raise("tour_next");
   EXPECT_EQ(harness_->get("tour_step").toInt(), 7);

@@ -42,6 +42,32 @@ std::string bar_name(QQuickItem* bar) {
   return "?";
 }
 
+// What keeps a needed bar from being seen where it stands, or an empty text when it is drawn:
+// the bar and its handle are shown and opaque, and the frame shows the handle in place of what
+// lies just left of the bar.
+std::string bar_not_drawn(QQuickItem* bar, const QImage& frame) {
+  if (!bar->isVisible()) return "the bar is hidden";
+  auto* handle = bar->property("contentItem").value<QQuickItem*>();
+  if (!handle) return "the bar has no handle";
+  if (!handle->isVisible() || handle->opacity() < 0.5) {
+    return "the handle is not shown (opacity " + std::to_string(handle->opacity()) + ")";
+  }
+  const qreal dpr = frame.devicePixelRatio();
+  const QRectF bar_rect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+  const QRectF handle_rect = handle->mapRectToScene(QRectF(0, 0, handle->width(), handle->height()));
+  if (handle_rect.height() < 8) return "the handle is too short to see";
+  const QPoint on_handle = (handle_rect.center() * dpr).toPoint();
+  const QPoint beside(static_cast<int>((bar_rect.left() - 3) * dpr), on_handle.y());
+  const QColor a = frame.pixelColor(on_handle);
+  const QColor b = frame.pixelColor(beside);
+  const int contrast = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  if (contrast < 90) {
+    return "the frame shows no handle: " + a.name().toStdString() + " on the handle, " + b.name().toStdString() +
+           " beside the bar";
+  }
+  return {};
+}
+
 // The rightmost point of an item's row of pixels at half its height, in window coordinates.
 QPoint right_edge_point(QQuickItem* item) {
   const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -79,7 +105,33 @@ class ScrollBarsWindow : public VaultWindowTest {
     EXPECT_EQ(bars.front()->isVisible(), needed);
     return bars.front();
   }
+
+  // Checks every vertical bar of a shown view in the window as it stands, with no hover and no
+  // scroll: a bar is there exactly while its view has more than it shows, and then it is drawn.
+  // Adds the names of the bars met to `seen` and of the needed ones to `needed`.
+  void check_bars(const std::string& where, std::vector<std::string>& seen, std::vector<std::string>& needed) {
+    w_.settle();
+    const QImage frame = w_.h.grab();
+    std::vector<QQuickItem*> bars;
+    collect_vertical_bars(w_.h.window()->contentItem(), bars);
+    for (QQuickItem* bar : bars) {
+      QQuickItem* view = bar->parentItem();
+      if (!view || !view->isVisible() || view->height() <= 0) continue;
+      const bool is_needed = bar->property("size").toReal() < 1.0;
+      EXPECT_EQ(bar->isVisible(), is_needed) << where << ": " << bar_name(bar);
+      if (is_needed) {
+        // Beneath the modal overlay a bar is dimmed with its view: only its showing is checked.
+        if (bar->isEnabled()) EXPECT_EQ(bar_not_drawn(bar, frame), "") << where << ": " << bar_name(bar);
+        needed.push_back(bar_name(bar));
+      }
+      seen.push_back(bar_name(bar));
+    }
+  }
 };
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 TEST_F(ScrollBarsWindow, TheRightmostPixelOfTheOnlyMemoryRowOpensIt) {
   open_memories_with(1);
@@ -167,36 +219,66 @@ TEST_F(ScrollBarsWindow, EveryViewKeepsItsBarOnlyWhileItHasSomethingToScroll) {
       {"about", "about_active_tab", "manifest"}, {"about", "about_active_tab", "connections"},
   };
   std::vector<std::string> seen;
-  auto check_bars = [&](const std::string& where) {
-    w_.settle();
-    std::vector<QQuickItem*> bars;
-    collect_vertical_bars(w_.h.window()->contentItem(), bars);
-    for (QQuickItem* bar : bars) {
-      QQuickItem* view = bar->parentItem();
-      if (!view || !view->isVisible() || view->height() <= 0) continue;
-      const bool needed = bar->property("size").toReal() < 1.0;
-      EXPECT_EQ(bar->isVisible(), needed) << where << ": " << bar_name(bar);
-      seen.push_back(bar_name(bar));
-    }
-  };
+  std::vector<std::string> needed;
   for (const Case& c : cases) {
     w_.h.set("active_page", c.page);
     if (c.tab_property) w_.h.set(c.tab_property, c.tab);
     ui::refresh_shell(shell_);
-    check_bars(std::string(c.page) + (c.tab ? std::string("/") + c.tab : ""));
+    check_bars(std::string(c.page) + (c.tab ? std::string("/") + c.tab : ""), seen, needed);
   }
   // The detail overlay over the memories page.
   w_.h.set("active_page", "memories");
   ui::refresh_shell(shell_);
   w_.click("memory_row_0");
   QTRY_VERIFY_WITH_TIMEOUT(w_.h.get("detail_open").toBool(), 20000);
-  check_bars("detail");
+  check_bars("detail", seen, needed);
 
   // The walk met the bars of the lists and views on these pages.
   for (const char* name : {"memory_list_panel", "memories_scroll", "record_scroll_bar", "activity_scroll_bar",
                            "sharing_rules_scroll_bar", "settings_scroll", "remove_me_scroll", "inbound_scroll_bar",
                            "compose_scroll_bar", "detail_scroll"}) {
-    EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+    EXPECT_TRUE(has(seen, name)) << name;
+  }
+  // One short list and one short memory need no bar.
+  EXPECT_FALSE(has(needed, "memory_list_panel"));
+  EXPECT_FALSE(has(needed, "detail_scroll"));
+}
+
+// A page, a list and the detail overlay whose content is taller than the view: each bar is
+// drawn from the start, before any hover or scroll.
+TEST_F(ScrollBarsWindow, ANeededBarIsDrawnWithoutHoverOrScroll) {
+  std::string long_text;
+  for (int i = 0; i < 80; ++i) long_text += "Line " + std::to_string(i) + " of a long story.\n";
+  ASSERT_TRUE(vault::save_memory(sample_memory("mem_long", vault::MemoryKind::Reflection, "A long memory",
+                                               "2026-04-01T10:00:00+00:00", json::object({{"description", long_text}})))
+                  .ok());
+  open_memories_with(40);
+
+  struct Case {
+    const char* where;
+    const char* page;
+    const char* bar;  // the name of the bar that must be drawn
+  };
+  const Case cases[] = {
+      {"the memory list", "memories", "memory_list_panel"},
+      {"the settings page", "settings", "settings_scroll"},
+      {"the detail overlay", "memories", "detail_scroll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    w_.h.set("active_page", c.page);
+    ui::refresh_shell(shell_);
+    if (std::string(c.bar) == "detail_scroll") {
+      // The newest memory is the long one, first in the list.
+      w_.click("memory_row_0");
+      QTRY_VERIFY_WITH_TIMEOUT(w_.h.get("detail_open").toBool(), 20000);
+      ASSERT_EQ(w_.h.get("detail_title").toString(), "A long memory");
+    }
+    std::vector<std::string> seen;
+    std::vector<std::string> needed;
+    check_bars(c.where, seen, needed);
+    EXPECT_TRUE(has(needed, c.bar)) << c.bar;
+    w_.h.save_png(QStringLiteral("scroll_bars_drawn_%1").arg(QString::fromUtf8(c.bar)));
   }
 }
 

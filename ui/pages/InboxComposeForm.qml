@@ -115,10 +115,7 @@ KitScrollView {
                     fields: ["icon", "item_id", "meta", "summary", "tag_text", "title"]
                 }
 
-                ScrollBar.vertical: KitScrollBar {
-                    objectName: "compose_scroll_bar"
-                    shown_policy: ScrollBar.AlwaysOn
-                }
+                ScrollBar.vertical: KitScrollBar { objectName: "compose_scroll_bar" }
 
                 // The no-items note sits where the cards would be.
                 PlainLabel {

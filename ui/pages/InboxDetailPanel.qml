@@ -181,7 +181,6 @@ FocusScope {
                 x: contentRegion.x + contentRegion.width + 4
                 y: contentRegion.y
                 height: contentRegion.height
-                shown_policy: ScrollBar.AlwaysOn
             }
         }
 

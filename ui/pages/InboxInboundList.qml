@@ -21,10 +21,7 @@ ListView {
         fields: ["item_id", "kind", "published_at", "source_app", "summary", "tag_text", "title"]
     }
 
-    ScrollBar.vertical: KitScrollBar {
-        objectName: "inbound_scroll_bar"
-        shown_policy: ScrollBar.AlwaysOn
-    }
+    ScrollBar.vertical: KitScrollBar { objectName: "inbound_scroll_bar" }
 
     delegate: InboxInboundCard {
         required property int index

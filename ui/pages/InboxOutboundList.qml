@@ -19,10 +19,7 @@ ListView {
         fields: ["id", "note", "recipient", "sent_at", "source", "status", "title"]
     }
 
-    ScrollBar.vertical: KitScrollBar {
-        objectName: "outbound_scroll_bar"
-        shown_policy: ScrollBar.AlwaysOn
-    }
+    ScrollBar.vertical: KitScrollBar { objectName: "outbound_scroll_bar" }
 
     delegate: InboxOutboundCard {
         required property int index

@@ -232,6 +232,9 @@ TourSample load_tour_sample(const std::filesystem::path& file) {
 void show_tour_step(const AppShell& shell, const app::ShellContext& context, int step) {
   if (!shell.alive() || step < 0 || step >= kTourStepCount) return;
   const TourStep& s = tour_steps()[static_cast<std::size_t>(step)];
+  // The inbox step speaks of the sample's incoming items: it shows the inbound tab, whichever
+  // tab the owner used last.
+  if (s.page == "inbox") shell.set_inbox_tab(QStringLiteral("inbound"));
   shell.set_active_page(q(s.page));
   // The header follows the page shown, not the page the tour started from.
   page_header_text(shell, context, s.page);

@@ -54,7 +54,8 @@ TourSample load_tour_sample(const std::filesystem::path& file);
 // "tour_sample.json" in the shipped resources (platform::shipped_data_dir).
 std::filesystem::path tour_sample_path();
 
-// Shows step `step` (0 to 7; others do nothing): its page, header, text and step label.
+// Shows step `step` (0 to 7; others do nothing): its page (the inbox on its inbound tab),
+// header, text and step label.
 void show_tour_step(const AppShell& shell, const app::ShellContext& context, int step);
 
 // Handlers of start_tour, tour_next, tour_prev and end_tour.
