@@ -9,8 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include <openssl/evp.h>
+
 #include "common/file_id.h"
 #include "common/files.h"
+#include "common/text.h"
 #include "common/time.h"
 #include "decision/fault.h"
 #include "platform/paths.h"
@@ -27,8 +30,13 @@ namespace fs = std::filesystem;
 
 constexpr char kNotUtf8[] = "stream did not contain valid UTF-8";
 constexpr char kQuarantineSuffix[] = ".bad-json.fault";
+// The longest file name, in bytes, the file systems of the data home take (NAME_MAX).
+constexpr std::size_t kMaxFileNameBytes = 255;
 // The source the window gives a memory the owner writes.
 constexpr char kOwnerSource[] = "manual";
+// Ids and sources come from outside and may be megabytes long: a quoted one in a message keeps
+// at most this many bytes.
+constexpr std::size_t kQuotedBytes = 256;
 
 const std::vector<std::string>& item_fields() {
   static const std::vector<std::string> fields = {"id",      "source_app", "title",       "kind",
@@ -41,6 +49,26 @@ void report(std::string_view code, std::string detail) {
 }
 
 bool is_item_file(const std::string& name) { return fs::path(name).extension() == ".json"; }
+
+// The size of the longest start of `text` of at most `max_bytes` bytes that ends between
+// characters (a byte that is not UTF-8 counts as a character of its own).
+std::size_t utf8_start_bytes(std::string_view text, std::size_t max_bytes) {
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    std::uint32_t code_point = 0;
+    const std::size_t size = std::max<std::size_t>(utf8_char_at(text, kept, &code_point), 1);
+    if (kept + size > max_bytes) break;
+    kept += size;
+  }
+  return kept;
+}
+
+ItemDigest digest_of(std::string_view bytes) {
+  ItemDigest digest{};
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  return digest;
+}
 
 // The folder that holds "Lodestar": the user's data home, or the data folder.
 fs::path inbox_home() {
@@ -66,16 +94,6 @@ Result<Folder> open_inbox(bool create = false) {
   auto base = Folder::open(home, /*follow_link=*/true);
   if (!base.ok()) return err(base.error());
   return base->open_below(inbox_below_home(), create);
-}
-
-// The whole file as UTF-8 text; regular files of bounded size only (a FIFO or a device never
-// blocks the read, a huge file is refused before it is read, a link is not followed out of the
-// shared folder).
-Result<std::string> read_item_text(const Folder& folder, const std::string& name) {
-  auto bytes = folder.read(name, kMaxInboxItemBytes);
-  if (!bytes.ok()) return err(bytes.error());
-  if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
-  return std::move(bytes).value();
 }
 
 // ---- Parsed items kept between scans ---------------------------------------------------------
@@ -115,6 +133,7 @@ bool still_current(const ItemCache& cache, const KeptItem& kept, const FileIdent
 }
 
 Status check_item_id(std::string_view id);
+Status check_item_names_file(const InboxItem& item, std::string_view file);
 
 // The item of the file `name`: the kept one while the file is unchanged, else read (and, when
 // its bytes changed, parsed) and kept. A file that cannot be read or parsed (or names an item
@@ -153,9 +172,11 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   ++cache.parsed;
   auto item = read_inbox_item(*text);
   if (!item.ok()) return err(item.error());
-  // An id that cannot name a file of this folder makes an item that neither accept nor reject
-  // could ever clear: it is an invalid item, quarantined like one that does not parse.
+  // Accept and reject find an item by its id, in the file "{id}.json": an id that cannot name
+  // a file of this folder, or names another file than this one, makes an item that neither
+  // could ever clear. It is an invalid item, quarantined like one that does not parse.
   if (Status id = check_item_id(item->id); !id.ok()) return err(id.error());
+  if (Status file = check_item_names_file(*item, name); !file.ok()) return err(file.error());
   auto shared = std::make_shared<const InboxItem>(std::move(item).value());
   if (identity) {
     cache.entries[name] =
@@ -165,8 +186,16 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   return shared;
 }
 
+// The text as a JSON string, its first kQuotedBytes bytes at most (cut between characters),
+// followed by how many bytes were left out.
 std::string quote_json(std::string_view text) {
-  return json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  const std::size_t kept = utf8_start_bytes(text, kQuotedBytes);
+  std::string quoted = json(std::string(text.substr(0, kept)))
+                           .dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  if (kept < text.size()) {
+    quoted += "\u2026 (" + std::to_string(text.size() - kept) + " more bytes)";
+  }
+  return quoted;
 }
 
 Status check_item_id(std::string_view id) {
@@ -175,6 +204,12 @@ Status check_item_id(std::string_view id) {
 }
 
 std::string item_file_name(std::string_view id) { return std::string(id) + ".json"; }
+
+Status check_item_names_file(const InboxItem& item, std::string_view file) {
+  if (item_file_name(item.id) == file) return {};
+  return err("Inbox item id " + quote_json(item.id) + " does not name its file " +
+             quote_json(file));
+}
 
 // An item may update a memory it brought in before, but never one that came from elsewhere
 // (another application, or one the owner wrote).
@@ -245,14 +280,19 @@ Result<InboxItem> read_inbox_item(std::string_view text) {
   item.tags = r.str_list("tags");
   item.published_at = r.str("published_at");
   if (!r.ok()) return err(r.error());
+  item.digest = digest_of(text);
   return item;
 }
 
 std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   std::string stem = item_file.filename().stem().string();
   if (stem.empty() || !is_valid_utf8(stem)) stem = "inbox-item";
-  if (attempt > 1) stem += "-" + std::to_string(attempt);
-  return stem + kQuarantineSuffix;
+  const std::string tag = attempt > 1 ? "-" + std::to_string(attempt) : std::string();
+  // A name longer than the file system takes could never be given: the stem is cut between
+  // characters so that the whole name fits.
+  stem.resize(utf8_start_bytes(stem, kMaxFileNameBytes - tag.size() -
+                                         (sizeof kQuarantineSuffix - 1)));
+  return stem + tag + kQuarantineSuffix;
 }
 
 Result<InboxItems> scan_inbox() {
@@ -337,15 +377,33 @@ Memory memory_from_item(const InboxItem& item, std::string updated_at) {
   return m;
 }
 
-Result<std::string> import_inbox_item(std::string_view id) {
+namespace {
+
+// The import behind both entries: `shown` is null when the file is taken as it is now.
+Result<std::string> import_item(std::string_view id, const std::optional<ItemDigest>* shown,
+                                bool& changed) {
+  changed = false;
   if (Status s = check_item_id(id); !s.ok()) return err(s.error());
   auto folder = open_inbox();
   if (!folder.ok()) return err("Read inbox item: " + folder.error());
   const std::string file = item_file_name(id);
-  auto text = read_item_text(*folder, file);
+  // Regular files of bounded size only: a FIFO or a device never blocks the read, a huge file
+  // is refused before it is read, a link is not followed out of the shared folder.
+  auto text = folder->read(file, kMaxInboxItemBytes);
   if (!text.ok()) return err("Read inbox item: " + text.error());
+  // Any change of the bytes counts, one that leaves them unreadable included.
+  if (shown && shown->has_value() && **shown != digest_of(*text)) {
+    changed = true;
+    return err("Inbox item " + quote_json(id) + " changed since it was shown; not stored");
+  }
+  if (!is_valid_utf8(*text)) return err(std::string("Read inbox item: ") + kNotUtf8);
   auto item = read_inbox_item(*text);
   if (!item.ok()) return err("Parse inbox item: " + item.error());
+  if (Status s = check_item_names_file(*item, file); !s.ok()) return err(s.error());
+  if (shown && !shown->has_value()) {
+    changed = true;
+    return err("Inbox item " + quote_json(id) + " was not shown; not stored");
+  }
 
   // A locked vault answers with the save's own text before anything is looked at.
   if (auto key = session_key(); !key.ok()) return err(key.error());
@@ -357,6 +415,18 @@ Result<std::string> import_inbox_item(std::string_view id) {
   (void)append_activity(ActivityAction::MemoryStored,
                         activity_detail::accepted_inbox_item(item->title, item->source_app));
   return item->id;
+}
+
+}  // namespace
+
+Result<std::string> import_inbox_item(std::string_view id) {
+  bool changed = false;
+  return import_item(id, nullptr, changed);
+}
+
+Result<std::string> import_shown_inbox_item(std::string_view id,
+                                            const std::optional<ItemDigest>& shown, bool& changed) {
+  return import_item(id, &shown, changed);
 }
 
 Status delete_inbox_item(std::string_view id) {

@@ -4,10 +4,12 @@
 // file is deleted, and a file that does not parse is moved aside ("{stem}.bad-json.fault") so
 // it is never read again. The system never writes an item file.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,10 @@ namespace kw::vault {
 // Item files are small; anything larger is not read (reported like any unreadable file).
 inline constexpr std::uint64_t kMaxInboxItemBytes = std::uint64_t{8} << 20;
 
+// The SHA-256 of the bytes an item was read from: two reads of a file give the same item exactly
+// when their digests are equal.
+using ItemDigest = std::array<std::uint8_t, 32>;
+
 struct InboxItem {
   std::string id;
   std::string source_app;
@@ -29,6 +35,7 @@ struct InboxItem {
   json content;  // any JSON value, null included
   std::vector<std::string> tags;
   std::string published_at;
+  ItemDigest digest{};  // of the text the item was read from
 };
 
 // LOCALAPPDATA's "Lodestar/inbox" (see platform::local_app_data), else "Lodestar/inbox" in the
@@ -47,7 +54,9 @@ using InboxItems = std::vector<std::shared_ptr<const InboxItem>>;
 
 // Every item file that reads and parses, oldest published_at first (byte order, stable). A file
 // that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse, or
-// whose id is not a plain file name, is quarantined and reported (KW_INBOX_BAD_JSON).
+// whose id is not a plain file name or does not name the file itself ("{id}.json"), is
+// quarantined and reported (KW_INBOX_BAD_JSON): every item of a scan can be accepted or
+// rejected by its id.
 //
 // What a scan parsed is kept for the next one, keyed by the file's name and identity (see
 // FileIdentity): a file whose identity is unchanged and was settled when it was read is not
@@ -58,19 +67,29 @@ Result<InboxItems> scan_inbox();
 // The number of item files scans have parsed since the process started (for tests).
 std::size_t inbox_items_parsed_for_test();
 // Strict read of one item (object or seven-element array form); the error is the JSON reader's.
+// The item's digest is that of `text`.
 Result<InboxItem> read_inbox_item(std::string_view text);
 // The quarantine name of an item file: its stem followed by ".bad-json.fault" ("inbox-item" as
 // the stem when the name has no UTF-8 stem). While that name is taken, the next attempts use
-// "{stem}-2", "{stem}-3", ... as the stem: a quarantine never replaces a file.
+// "{stem}-2", "{stem}-3", ... as the stem: a quarantine never replaces a file. A stem too long
+// for the name to fit 255 bytes is cut between characters.
 std::string quarantine_name(const std::filesystem::path& item_file, unsigned attempt = 1);
 // The memory an item becomes: the item's id, title, content and tags, its kind by exact name
 // (any other as achievement), published_at as created_at, source_app as source.
 Memory memory_from_item(const InboxItem& item, std::string updated_at);
 // Imports "{id}.json" of the inbox folder into the memories and deletes the file; returns the
-// stored id. An id that is not a plain file name is refused before any file is touched, and an
-// item whose id names a memory that came from elsewhere, or one the owner wrote (an id minted
-// by the add form, whatever its source, or the source "manual"), does not replace it.
+// stored id. An id that is not a plain file name is refused before any file is touched; a file
+// whose item has another id is refused; and an item whose id names a memory that came from
+// elsewhere, or one the owner wrote (an id minted by the add form, whatever its source, or the
+// source "manual"), does not replace it.
 Result<std::string> import_inbox_item(std::string_view id);
+// The same, for an item the window showed: the file is read once and imported only when its
+// bytes are those the shown item was read from (`shown`, its digest). When they are not, or
+// nothing was shown (no digest), nothing is stored or removed, `changed` is set and the error
+// says so ("Inbox item {id} changed since it was shown; not stored", "... was not shown; ...").
+// What is stored is parsed from the bytes just compared.
+Result<std::string> import_shown_inbox_item(std::string_view id,
+                                            const std::optional<ItemDigest>& shown, bool& changed);
 // Deletes "{id}.json" of the inbox folder (the reject action): "Delete inbox item: " and the
 // cause, or the refusal of an id that is not a plain file name.
 Status delete_inbox_item(std::string_view id);

@@ -83,6 +83,8 @@ class InboxTest : public test::StoreFixture {
     });
     select(2, "selected");
   }
+  // The cards of the folder's items on the window, as the refresh sets them.
+  void show_cards() { ui::refresh_shell_full(shell_); }
   void select(int index, const QString& id) {
     shell_.set_inbox_selected_index(index);
     shell_.set_inbox_selected_id(id);
@@ -363,6 +365,17 @@ TEST(InboxItems, QuarantineNamesDropTheLastExtension) {
   EXPECT_EQ(quarantine_name(std::string("in/\xFF\xFE.json")), "inbox-item.bad-json.fault");
   EXPECT_EQ(quarantine_name("in/x.json", 2), "x-2.bad-json.fault");
   EXPECT_EQ(quarantine_name(std::string("in/\xFF.json"), 3), "inbox-item-3.bad-json.fault");
+  // The longest file names still fit: the stem is cut between characters.
+  EXPECT_EQ(quarantine_name("in/" + std::string(250, 'x') + ".json"),
+            std::string(240, 'x') + ".bad-json.fault");
+  EXPECT_EQ(quarantine_name("in/" + std::string(250, 'x') + ".json", 12),
+            std::string(237, 'x') + "-12.bad-json.fault");
+  std::string accents;
+  for (int i = 0; i < 125; ++i) accents += "\u00E9";
+  EXPECT_EQ(quarantine_name("in/" + accents + ".json"),
+            accents.substr(0, 240) + ".bad-json.fault");
+  EXPECT_EQ(quarantine_name("in/" + accents + ".json", 12),
+            accents.substr(0, 236) + "-12.bad-json.fault");
 }
 
 // Names that cannot be decoded all quarantine under "inbox-item": each keeps its own file.
@@ -393,59 +406,75 @@ TEST_F(InboxTest, QuarantinesOfOneNameKeepEveryFile) {
   EXPECT_EQ(reported, files);
 }
 
-// An item whose id cannot name a file of the inbox would be a card that neither accept nor reject
-// can clear: the scan takes it as an invalid item and quarantines it like one that does not
-// parse, so it never reaches the rows. A valid id in a file of another name stays listed.
-TEST_F(InboxTest, ItemsWhoseIdCannotNameAFileAreQuarantinedAsBadItems) {
+// Accept and reject find an item by its id, in the file "{id}.json": an item whose id cannot name
+// a file of the inbox, or names another file than its own, would be a card that neither could
+// clear. The scan takes it as an invalid item and quarantines it like one that does not parse,
+// so it never reaches the rows; an id of any length is logged cut short.
+TEST_F(InboxTest, ItemsWhoseIdDoesNotNameTheirFileAreQuarantinedAsBadItems) {
   open_window();
+  struct Bad {
+    std::string file;
+    std::string id;
+    const char* cause;
+  };
+  std::vector<Bad> bad;
   const std::vector<std::string> bad_ids = {"/etc/passwd", "..",  ".",
                                             "a/b",         "a\\b", "a:b",
                                             std::string("nul\0x", 5), "line\nbreak", ""};
-  std::map<std::string, std::string> bad_files;  // file name -> its bytes
   for (std::size_t i = 0; i < bad_ids.size(); ++i) {
-    const std::string name = "bad" + std::to_string(i) + ".json";
-    bad_files[name] = item_text(bad_ids[i], "2024-0" + std::to_string(i % 9 + 1));
-    write_item(name, bad_files[name]);
+    bad.push_back({"bad" + std::to_string(i) + ".json", bad_ids[i], "not a plain file name"});
+  }
+  const std::string long_id(300, 'l');
+  for (const auto& [file, id] : std::vector<std::pair<std::string, std::string>>{
+           {"outer.json", "inner"}, {"long.json", long_id}, {"Case.json", "case"},
+           {"twice.json", "twice.json"}, {"spaced.json", "spaced "},
+           {std::string(250, 'n') + ".json", "n"}}) {
+    bad.push_back({file, id, "does not name its file"});
+  }
+  std::map<std::string, std::string> bytes;  // file name -> its bytes
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    bytes[bad[i].file] = item_text(bad[i].id, "2024-0" + std::to_string(i % 9 + 1));
+    write_item(bad[i].file, bytes[bad[i].file]);
   }
   // An earlier quarantined file of the same name stays as it is.
   write_item("bad0.bad-json.fault", "an older quarantined file");
   write_item("good.json", item_text("good", "2024-05"));
-  write_item("outer.json", item_text("inner", "2024-06"));
 
-  ui::refresh_shell_full(shell_);
+  show_cards();
   QStringList rows;
   for (const auto& row : shell_.get("inbox_items").toList()) {
     rows << row.toMap().value("item_id").toString();
   }
-  EXPECT_EQ(rows, (QStringList{"good", "inner"}));
+  EXPECT_EQ(rows, QStringList{"good"});
 
   auto quarantined = faults("KW_INBOX_BAD_JSON");
-  EXPECT_EQ(quarantined.size(), bad_files.size());
-  for (const auto& [name, bytes] : bad_files) {
-    SCOPED_TRACE(name);
-    const std::string stem = fs::path(name).stem().string();
-    const fs::path to = inbox() / (stem + (stem == "bad0" ? "-2" : "") + ".bad-json.fault");
-    EXPECT_FALSE(fs::exists(inbox() / name));
-    EXPECT_EQ(file_bytes(to), bytes);
+  EXPECT_EQ(quarantined.size(), bad.size());
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.file);
+    const fs::path to = inbox() / quarantine_name(b.file, b.file == "bad0.json" ? 2 : 1);
+    EXPECT_FALSE(fs::exists(inbox() / b.file));
+    EXPECT_EQ(file_bytes(to), bytes[b.file]);
     bool reported = false;
     for (const auto& f : quarantined) {
-      if (f.detail.rfind("Bad inbox JSON in " + (inbox() / name).string() + ": ", 0) != 0) continue;
+      if (f.detail.rfind("Bad inbox JSON in " + (inbox() / b.file).string() + ": ", 0) != 0) continue;
       reported = true;
-      EXPECT_NE(f.detail.find("not a plain file name"), std::string::npos) << f.detail;
+      EXPECT_NE(f.detail.find(b.cause), std::string::npos) << f.detail;
       EXPECT_TRUE(f.detail.ends_with(". Quarantined at " + to.string() + ".")) << f.detail;
+      if (b.id == long_id) {
+        EXPECT_NE(f.detail.find("\"" + std::string(256, 'l') + "\"\u2026 (44 more bytes)"),
+                  std::string::npos)
+            << f.detail;
+        EXPECT_EQ(f.detail.find(std::string(257, 'l')), std::string::npos);
+      }
     }
     EXPECT_TRUE(reported);
   }
   EXPECT_EQ(file_bytes(inbox() / "bad0.bad-json.fault"), "an older quarantined file");
 
-  // Accept-all no longer meets them; only the item in a file of another name is refused.
+  // Accept-all no longer meets them.
   records_.clear();
   raise("accept_all_inbox");
-  auto refused = faults("KW_INBOX_ACCEPT_WARNING");
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(refused[0].detail.rfind("Failed to accept inbox item inner: ", 0), 0u)
-      << refused[0].detail;
-  EXPECT_EQ(faults().size(), 1u);
+  EXPECT_TRUE(faults().empty());
   EXPECT_EQ(load_memory("good")->title, "Title good");
 }
 
@@ -533,15 +562,15 @@ TEST(InboxItems, KindsMapByExactNameAndEverythingElseIsAnAchievement) {
 
 TEST_F(InboxTest, AcceptingStoresTheItemUnderItsOwnIdAndRemovesTheFile) {
   open_window();
-  // The file's name and the id written inside differ: the memory takes the inside id.
-  write_item("outer.json",
-             item_text("inner", "2023-12-31T23:59:59+00:00", "Tidemark", "reflection", "Kept"));
+  write_item("kept.json",
+             item_text("kept", "2023-12-31T23:59:59+00:00", "Tidemark", "reflection", "Kept"));
+  show_cards();
   const std::string before = rfc3339_utc(now_utc());
-  raise("accept_inbox_item", "outer");
+  raise("accept_inbox_item", "kept");
 
   EXPECT_TRUE(faults().empty());
-  EXPECT_FALSE(fs::exists(inbox() / "outer.json"));
-  auto m = load_memory("inner");
+  EXPECT_FALSE(fs::exists(inbox() / "kept.json"));
+  auto m = load_memory("kept");
   ASSERT_TRUE(m.ok()) << m.error();
   EXPECT_EQ(m->kind, MemoryKind::Reflection);
   EXPECT_EQ(m->title, "Kept");
@@ -573,20 +602,23 @@ TEST_F(InboxTest, AFailedAcceptIsReportedAndChangesNothing) {
     std::string accept;    // the id raised
     std::string expected;  // the detail, or its start when it ends in ": "
     bool locked = false;
+    bool card = false;  // shown as a card before the accept
   };
   const std::vector<Case> cases = {
-      {"locked", "a.json", item_text("a", "2024"), "a", "Vault is locked", true},
+      {"locked", "a.json", item_text("a", "2024"), "a", "Vault is locked", true, true},
       {"no such file", "", "", "gone", "Read inbox item: "},
       {"does not parse", "b.json", "{\"id\":\"b\"}", "b", "Parse inbox item: "},
       {"names a memory from elsewhere", "mine.json", item_text("mine", "2024", "Tidemark"), "mine",
-       "Memory \"mine\" already exists from another source (\"manual\"); not replaced"},
+       "Memory \"mine\" already exists from another source (\"manual\"); not replaced", false,
+       true},
       {"inside id escapes", "c.json", item_text("../../escape", "2024"), "c",
-       "Invalid memory id \"../../escape\": not a plain file name"},
+       "Inbox item id \"../../escape\" does not name its file \"c.json\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    records_.clear();
     if (!c.file.empty()) write_item(c.file, c.text);
+    if (c.card) show_cards();
+    records_.clear();
     const auto log_before = activity();
     if (c.locked) lock();
     raise("accept_inbox_item", QString::fromStdString(c.accept));
@@ -672,6 +704,7 @@ TEST_F(InboxTest, AcceptAllGoesOnAfterAFailingItem) {
   write_item("taken.json", item_text("taken", "2024-02", "Tidemark", "evidence", "Taken"));
   write_item("third.json", item_text("third", "2024-03", "Visage", "snapshot", "Third"));
   write_item("broken.json", "{");
+  show_cards();
   const auto log_before = activity();
 
   raise("accept_all_inbox");
@@ -706,6 +739,48 @@ TEST_F(InboxTest, AcceptAllGoesOnAfterAFailingItem) {
       << scan[0].detail;
   EXPECT_EQ(shell_.get_inbox_selected_index(), 2);
   EXPECT_EQ(refreshes_, 1);
+}
+
+// Accept and accept-all store an item only while its file holds the bytes its card was made
+// from: one rewritten since, or one that arrived after the cards were made, stays in the folder,
+// reported, and the window is refreshed to show it.
+TEST_F(InboxTest, OnlyItemsAsTheCardsShowedThemAreStored) {
+  open_window();
+  write_item("same.json", item_text("same", "2024-01", "Tidemark", "evidence", "Same"));
+  write_item("edited.json", item_text("edited", "2024-02", "Tidemark", "evidence", "Before"));
+  show_cards();
+  write_item("edited.json", item_text("edited", "2024-02", "Tidemark", "evidence", "After!"));
+  write_item("late.json", item_text("late", "2024-03"));
+  auto refusals = [this] {
+    std::vector<std::string> out;
+    for (const auto& f : faults("KW_INBOX_ACCEPT_WARNING")) out.push_back(f.detail);
+    return out;
+  };
+
+  raise("accept_all_inbox");
+  EXPECT_EQ(refusals(),
+            (std::vector<std::string>{
+                "Failed to accept inbox item edited: Inbox item \"edited\" changed since it was "
+                "shown; not stored",
+                "Failed to accept inbox item late: Inbox item \"late\" was not shown; not stored"}));
+  EXPECT_EQ(list_memory_files(), std::vector<std::string>{"same.enc"});
+  EXPECT_TRUE(fs::exists(inbox() / "edited.json"));
+  EXPECT_TRUE(fs::exists(inbox() / "late.json"));
+  EXPECT_EQ(refreshes_, 1);
+
+  // One accept alike; once the cards show them, both are stored as they are now.
+  records_.clear();
+  raise("accept_inbox_item", "edited");
+  raise("accept_inbox_item", "late");
+  EXPECT_EQ(refusals().size(), 2u);
+  EXPECT_EQ(list_memory_files(), std::vector<std::string>{"same.enc"});
+  EXPECT_EQ(refreshes_, 3);
+  show_cards();
+  raise("accept_inbox_item", "edited");
+  raise("accept_inbox_item", "late");
+  EXPECT_EQ(refusals().size(), 2u);
+  EXPECT_EQ(load_memory("edited")->title, "After!");
+  EXPECT_TRUE(load_memory("late").ok());
 }
 
 // Who may replace a stored memory from the inbox: only the sibling application that sent it.
@@ -755,6 +830,7 @@ TEST_F(InboxTest, TheReplacementTable) {
     const fs::path file = data() / "memories" / (c.id + ".enc");
     const std::string before = file_bytes(file);
     write_item(c.id + ".json", item_text(c.id, "2024", c.item_source, "evidence", "Replaced"));
+    show_cards();
     raise("accept_inbox_item", QString::fromStdString(c.id));
     auto failed = faults("KW_INBOX_ACCEPT_WARNING");
     if (c.refusal.empty()) {
@@ -770,6 +846,7 @@ TEST_F(InboxTest, TheReplacementTable) {
   }
   // An item that names no existing memory is still accepted, whatever source it gives.
   write_item("other.json", item_text("other", "2024", "manual", "evidence", "New"));
+  show_cards();
   raise("accept_all_inbox");
   EXPECT_EQ(load_memory("other")->title, "New");
 }

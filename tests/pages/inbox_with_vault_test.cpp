@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "app/runtime_controller.h"
 #include "app/shell_context.h"
@@ -197,6 +198,57 @@ TEST_F(InboxWithVault, ACardWhoseItemLeftTheFolderOpensNothingAndAcceptsNothing)
   EXPECT_TRUE(vault::load_memory("first").ok());
   EXPECT_FALSE(vault::load_memory("older").ok());
   EXPECT_TRUE(in_folder("older"));
+}
+
+// The sibling rewrites a shown item's file in place, to bytes of the same size, and puts its
+// modification time back. Accept (from the open panel) and accept-all (from the cards) store
+// nothing: the card, and the panel that was open, show what the file holds now; accepted again,
+// that is what is stored.
+TEST_F(InboxWithVault, AnItemRewrittenSinceItWasShownIsShownAgainNotStored) {
+  struct Case {
+    const char* id;
+    bool all;  // accept-all from the header, else accept from the panel
+  };
+  for (const Case& c : {Case{"shown-1", false}, Case{"shown-2", true}}) {
+    SCOPED_TRACE(c.id);
+    write_item(c.id, "AAAA", "2026-03-01T10:00:00+00:00", "alpha-content", json::array({"tagA"}));
+    ui::refresh_shell(shell_);
+    ASSERT_EQ(card_titles(), std::vector<QString>{"AAAA"});
+    if (!c.all) {
+      click_card(0);
+      ASSERT_EQ(text_of(w_.find("inbox_detail_content")), "alpha-content");
+    }
+
+    const fs::path file = vault::inbox_dir() / (std::string(c.id) + ".json");
+    const std::string rewritten = item_json(c.id, "BBBB", "2026-03-01T10:00:00+00:00",
+                                            "bravo-content", json::array({"tagB"}));
+    ASSERT_EQ(fs::file_size(file), rewritten.size());
+    const fs::file_time_type modified = fs::last_write_time(file);
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << rewritten;
+    fs::last_write_time(file, modified);
+
+    const char* accept = c.all ? "page_header_action" : "inbox_accept_button";
+    w_.click(accept);
+    EXPECT_FALSE(vault::load_memory(c.id).ok());
+    EXPECT_TRUE(in_folder(c.id));
+    EXPECT_EQ(card_titles(), std::vector<QString>{"BBBB"});
+    if (!c.all) {
+      ASSERT_TRUE(panel_shown());
+      EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "BBBB");
+      EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "bravo-content");
+      EXPECT_EQ(text_of(w_.find("inbox_detail_tags")), "tagB");
+      w_.h.save_png("inbox_detail_shown_again");
+    }
+
+    w_.click(accept);
+    auto stored = vault::load_memory(c.id);
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    EXPECT_EQ(stored->title, "BBBB");
+    EXPECT_EQ(stored->content, json("bravo-content"));
+    EXPECT_EQ(stored->tags, std::vector<std::string>{"tagB"});
+    EXPECT_FALSE(in_folder(c.id));
+    EXPECT_TRUE(shown(w_.find("inbound_empty")));
+  }
 }
 
 // A sender's 7 MB content on one line, of two-byte characters: the panel is given only a bounded

@@ -310,6 +310,7 @@ void refresh_shell_full(const AppShell& shell) {
     show_inbox_detail(shell, {});
   }
   shell.set_inbox_items(inbox_rows);
+  note_inbox_cards(shell, scanned.ok() ? *scanned : vault::InboxItems{});
 
   // 5. Recent memories.
   shell.set_recent_memories(recent_memory_rows(memories));

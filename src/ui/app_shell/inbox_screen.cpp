@@ -1,5 +1,8 @@
 #include "ui/app_shell/inbox_screen.h"
 
+#include <QPointer>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,7 +13,6 @@
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/shell_helpers.h"
 #include "vault/activity_log.h"
-#include "vault/inbox.h"
 
 namespace kw::ui {
 namespace {
@@ -19,7 +21,41 @@ void report(std::string_view code, std::string detail) {
   decision::report_fault(decision::make_fault(code, std::move(detail)));
 }
 
+// What one window showed of the inbox: the digest of the item behind each card the last refresh
+// set, and of the item the panel shows. Kept for that window only.
+struct ShownInbox {
+  QPointer<QObject> window;
+  std::map<std::string, vault::ItemDigest> cards;
+  std::optional<std::pair<std::string, vault::ItemDigest>> panel;
+};
+
+// The record of this window (a fresh one when the record was another window's).
+ShownInbox& shown_in(const AppShell& shell) {
+  static ShownInbox shown;
+  if (shown.window.isNull() || shown.window.data() != shell.root()) {
+    shown = ShownInbox{};
+    shown.window = shell.root();
+  }
+  return shown;
+}
+
+// The digest of the item the window shows for `id`: the panel's when it shows that id and
+// `panel_first`, else its card's while the card is on screen; nothing when neither is.
+std::optional<vault::ItemDigest> shown_digest(const AppShell& shell, const std::string& id,
+                                              bool panel_first) {
+  const ShownInbox& shown = shown_in(shell);
+  if (panel_first && shown.panel && shown.panel->first == id) return shown.panel->second;
+  auto card = shown.cards.find(id);
+  if (card == shown.cards.end()) return std::nullopt;
+  const QString wanted = QString::fromStdString(id);
+  for (const QVariant& row : shell.get("inbox_items").toList()) {
+    if (row.toMap().value("item_id").toString() == wanted) return card->second;
+  }
+  return std::nullopt;
+}
+
 void clear_selection_and_refresh(const AppShell& shell) {
+  shown_in(shell).panel.reset();
   shell.set_inbox_selected_index(-1);
   shell.set_inbox_selected_id(QString());
   refresh_shell(shell);
@@ -151,6 +187,37 @@ const vault::InboxItem* find_item(const vault::InboxItems& items, const std::str
 
 }  // namespace
 
+void note_inbox_cards(const AppShell& shell, const vault::InboxItems& items) {
+  if (!shell.alive()) return;
+  ShownInbox& shown = shown_in(shell);
+  shown.cards.clear();
+  for (const auto& item : items) shown.cards[item->id] = item->digest;
+}
+
+namespace {
+
+// An item was not stored because its file is no longer what the window showed: the cards are
+// rebuilt from the folder, and a panel open on the item shows what its file holds now (or closes
+// when the item is gone), for the owner to look at again.
+void show_again(const AppShell& shell, const std::string& id) {
+  const QString wanted = QString::fromStdString(id);
+  const bool panel_open =
+      shell.get_inbox_selected_index() >= 0 && shell.get_inbox_selected_id() == wanted;
+  refresh_shell(shell);
+  if (!panel_open || !shell.alive()) return;
+  const QVariantList rows = shell.get("inbox_items").toList();
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows.at(i).toMap().value("item_id").toString() != wanted) continue;
+    shell.set_inbox_selected_index(i);
+    on_select_inbox_item(shell, i);
+    return;
+  }
+  shell.set_inbox_selected_index(-1);
+  show_inbox_detail(shell, {});
+}
+
+}  // namespace
+
 std::string inbox_content_text(const json& content) {
   if (content.is_string()) return content.get<std::string>();
   if (content.is_object()) return object_content_text(content);
@@ -166,6 +233,7 @@ std::string inbox_detail_text(std::string_view text) {
 }
 
 void show_inbox_detail(const AppShell& shell, const InboxDetail& detail) {
+  shown_in(shell).panel.reset();
   shell.set_inbox_selected_id(detail.id);
   shell.set_inbox_detail_title(detail.title);
   shell.set_inbox_detail_source(detail.source);
@@ -188,6 +256,7 @@ void on_select_inbox_item(const AppShell& shell, int index) {
     item = find_item(items, rows.at(index).toMap().value("item_id").toString().toStdString());
   }
   if (!item) {
+    shown_in(shell).panel.reset();
     shell.set_inbox_selected_index(-1);
     shell.set_inbox_selected_id(QString());
     return;
@@ -197,13 +266,17 @@ void on_select_inbox_item(const AppShell& shell, int index) {
                            q(bounded_text(item->kind, kRowTextChars)),
                            q(date_prefix(item->published_at)), q(tag_line(item->tags)),
                            q(inbox_detail_text(inbox_content_text(item->content)))});
+  shown_in(shell).panel.emplace(item->id, item->digest);
 }
 
 void on_accept_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
-  auto stored = vault::import_inbox_item(id.toStdString());
+  const std::string name = id.toStdString();
+  bool changed = false;
+  auto stored = vault::import_shown_inbox_item(name, shown_digest(shell, name, true), changed);
   if (!stored.ok()) {
     report("KW_INBOX_ACCEPT_WARNING", stored.error());
+    if (changed) show_again(shell, name);
     return;
   }
   clear_selection_and_refresh(shell);
@@ -217,7 +290,9 @@ void on_accept_all_inbox(const AppShell& shell) {
     return;
   }
   for (const auto& item : *items) {
-    auto stored = vault::import_inbox_item(item->id);
+    bool changed = false;  // such an item stays a card, refreshed below
+    auto stored =
+        vault::import_shown_inbox_item(item->id, shown_digest(shell, item->id, false), changed);
     if (!stored.ok()) {
       report("KW_INBOX_ACCEPT_WARNING",
              "Failed to accept inbox item " + item->id + ": " + stored.error());

@@ -13,6 +13,7 @@
 #include "common/strict_json.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/rows.h"
+#include "vault/inbox.h"
 #include "vault/memory_store.h"
 
 namespace kw::ui {
@@ -39,6 +40,10 @@ struct InboxDetail {
 };
 void show_inbox_detail(const AppShell& shell, const InboxDetail& detail);
 
+// Notes the items behind the inbox cards the refresh sets on the window: what accept-all, and
+// accept of a card whose panel shows another item, may store. Called with the rows.
+void note_inbox_cards(const AppShell& shell, const vault::InboxItems& items);
+
 // select_inbox_item: scans the inbox folder afresh and shows the item of the card that was
 // clicked (the id of the inbox row at that index, looked up in the scan) in the detail texts and
 // `inbox_selected_id`. When that item is no longer in the folder, or the index is outside the
@@ -46,12 +51,20 @@ void show_inbox_detail(const AppShell& shell, const InboxDetail& detail);
 // accept never acts on, an item other than the one clicked.
 void on_select_inbox_item(const AppShell& shell, int index);
 
+// What is stored is what the owner was shown: accept and accept-all import an item only while
+// its file holds the very bytes of the item the panel (for accept, when it shows that id) or the
+// card showed. A file that changed since, or an item no card or panel of this window showed, is
+// not stored; it is reported (KW_INBOX_ACCEPT_WARNING), the window is refreshed so that its card
+// shows what the file holds now, and a panel that showed it shows that too.
+//
 // accept_inbox_item: imports "{id}.json" into the vault; on success clears the selection and
-// refreshes the window; on failure reports KW_INBOX_ACCEPT_WARNING with the import's error.
+// refreshes the window; on any other failure reports KW_INBOX_ACCEPT_WARNING with the import's
+// error and leaves the window as it is.
 void on_accept_inbox_item(const AppShell& shell, const QString& id);
 // accept_all_inbox: imports every scanned item in inbox order, reporting each failure
-// (KW_INBOX_ACCEPT_WARNING) and going on; then clears the selection and refreshes. A scan that
-// fails is reported (KW_INBOX_ACCEPT_ALL_WARNING) and nothing else happens.
+// (KW_INBOX_ACCEPT_WARNING) and going on, an item that changed or was not shown among them;
+// then clears the selection and refreshes. A scan that fails is reported
+// (KW_INBOX_ACCEPT_ALL_WARNING) and nothing else happens.
 void on_accept_all_inbox(const AppShell& shell);
 // reject_inbox_item: deletes "{id}.json" from the inbox folder and records it; on success
 // clears the selection and refreshes; a refused id or a failed deletion is reported
