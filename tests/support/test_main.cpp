@@ -67,9 +67,17 @@ class FreshHome : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-std::filesystem::path temp_root() { return g_root; }
-std::filesystem::path home_dir() { return g_root / "home"; }
-std::filesystem::path work_dir() { return g_root / "work"; }
+std::filesystem::path temp_root() {
+  // Outside a running test there is no folder of its own: an empty path here would make every
+  // path below it relative, and a test would write into whatever folder it was started from.
+  if (g_root.empty()) {
+    std::fprintf(stderr, "temp_root() asked for outside a running test\n");
+    std::abort();
+  }
+  return g_root;
+}
+std::filesystem::path home_dir() { return temp_root() / "home"; }
+std::filesystem::path work_dir() { return temp_root() / "work"; }
 std::filesystem::path source_dir() { return KW_SOURCE_DIR; }
 
 std::string unused_x_display() {
