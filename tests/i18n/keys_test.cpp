@@ -144,7 +144,6 @@ TEST(ShippedTable, PlaceholdersAreThoseTheCallersFill) {
       {"ui.inbox.count_summary", {"count", "word"}},
       {"ui.dashboard.inbox_alert", {"count"}},
       {"ui.trust.template", {"vault_state", "inbox_count"}},
-      {"ui.tags.more", {"count"}},
   };
   for (const auto& [key, text] : shipped().at("en")) {
     auto it = filled.find(key);

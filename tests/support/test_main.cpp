@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "support/test_env.h"
 #include "support/write_protect.h"
@@ -46,6 +47,7 @@ class FreshHome : public ::testing::EmptyTestEventListener {
     ::unsetenv("KW_LANG");
     ::unsetenv("XDG_CONFIG_HOME");  // the user-dirs file (download folder) comes from the home
     ::unsetenv("COMPUTERNAME");
+    ::setenv("KW_TEST_ROOT", g_root.c_str(), 1);
     ::chdir((g_root / "work").c_str());
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
@@ -67,9 +69,17 @@ class FreshHome : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-std::filesystem::path temp_root() { return g_root; }
-std::filesystem::path home_dir() { return g_root / "home"; }
-std::filesystem::path work_dir() { return g_root / "work"; }
+std::filesystem::path temp_root() {
+  // Outside a running test there is no folder of its own: an empty path here would make every
+  // path below it relative, and a test would write into whatever folder it was started from.
+  if (g_root.empty()) {
+    std::fprintf(stderr, "temp_root() asked for outside a running test\n");
+    std::abort();
+  }
+  return g_root;
+}
+std::filesystem::path home_dir() { return temp_root() / "home"; }
+std::filesystem::path work_dir() { return temp_root() / "work"; }
 std::filesystem::path source_dir() { return KW_SOURCE_DIR; }
 
 std::string unused_x_display() {
@@ -90,6 +100,10 @@ std::string unused_x_display() {
 }  // namespace kw::test
 
 int main(int argc, char** argv) {
+  bool death_test_child = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test")) death_test_child = true;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   // Headless and deterministic: offscreen windows, software rendering, plain log lines.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -101,6 +115,13 @@ int main(int argc, char** argv) {
   ::chmod(runtime.c_str(), 0700);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   kw::test::g_start_dir = std::filesystem::current_path();
+  // The child of a death test runs the test's set-up and body without the listener's events,
+  // started afresh in the folder its parent was started from: it works in the folder of the
+  // parent's running test (whose environment it inherits), which the parent removes.
+  if (const char* parent_root = std::getenv("KW_TEST_ROOT"); death_test_child && parent_root) {
+    kw::test::g_root = parent_root;
+    ::chdir((kw::test::g_root / "work").c_str());
+  }
   ::testing::UnitTest::GetInstance()->listeners().Append(new kw::test::FreshHome);
   kw::ui::pin_controls_style();
   QApplication app(argc, argv);
