@@ -172,6 +172,7 @@ class TagLinesInEachLanguage : public VaultWindowTest, public ::testing::WithPar
       for (std::size_t i = 0; i + 1 < chips.size(); ++i) {
         EXPECT_EQ(text_of(chips[i]).toStdString(), numbered_tags(n)[i]);
       }
+      w_.h.save_png(QStringLiteral("tag_lines_detail_%1_%2_%3").arg(size).arg(n).arg(lang));
       // The count chip holds the count of the most tags a memory can have (each at least the
       // three bytes of "",) as well.
       QStringList most = w_.h.get("detail_tags").toStringList();
@@ -183,7 +184,6 @@ class TagLinesInEachLanguage : public VaultWindowTest, public ::testing::WithPar
       EXPECT_EQ(text_of(most_chip), most.last());
       EXPECT_FALSE(most_chip->property("truncated").toBool())
           << most.last().toStdString() << " " << most_chip->implicitWidth() << " > " << most_chip->width();
-      w_.h.save_png(QStringLiteral("tag_lines_detail_%1_%2_%3").arg(size).arg(n).arg(lang));
       w_.click("detail_close_button");
     }
   }
