@@ -10,7 +10,6 @@
 
 #include <QString>
 
-#include "i18n/i18n.h"
 #include "ui/app_shell/inbox_screen.h"
 #include "ui/app_shell/memory_rows.h"
 #include "ui/app_shell/sharing_rows.h"
@@ -119,8 +118,8 @@ void expect_cut(const QString& text, qsizetype max_chars, const char* field) {
 TEST(BoundedRows, HugeTextsAreCutOnACharacterBoundaryAndSaySo) {
   const vault::Memory m = huge();
   const qsizetype bound = static_cast<qsizetype>(kRowTextChars) + 1;
-  const QString more = q(i18n::format_tr(
-      "ui.tags.more", {{"count", std::to_string(m.tags.size() - kShownTags)}}));
+  // The tag line ends in ", …" for the tags left out; the window cuts it again at its edge.
+  const QString more = QStringLiteral(", \u2026");
   for (const Builder& b : builders()) {
     SCOPED_TRACE(b.name);
     const Shown row = b.build(m);
@@ -140,7 +139,7 @@ TEST(BoundedRows, HugeTextsAreCutOnACharacterBoundaryAndSaySo) {
     if (!row.tag_text.isNull()) {
       expect_cut(row.tag_text, bound + more.size() + 1, "tags");
       EXPECT_TRUE(row.tag_text.startsWith(QStringLiteral("t\u00E9g0, t\u00E9g1, ")));
-      EXPECT_TRUE(row.tag_text.endsWith(QStringLiteral(" ") + more)) << row.tag_text.toStdString();
+      EXPECT_TRUE(row.tag_text.endsWith(more)) << row.tag_text.toStdString();
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "i18n/i18n.h"
 #include "ui/app_shell/shell_helpers.h"
 
 namespace kw::ui {
@@ -162,17 +161,39 @@ TEST(BoundedTags, ShowsWholeTagsWithinTheBoundsAndCountsTheRest) {
   }
 }
 
-TEST(TagLine, JoinsTheShownTagsAndSaysHowManyMore) {
-  EXPECT_EQ(tag_line({}), "");
-  EXPECT_EQ(tag_line({"work", "growth"}), "work, growth");
-  std::vector<std::string> many;
-  for (int i = 0; i < 100000; ++i) many.push_back("tag" + std::to_string(i));
-  const std::string line = tag_line(many);
-  const std::string shown = join_texts(
-      std::vector<std::string>(many.begin(), many.begin() + static_cast<long>(kShownTags)), ", ");
-  EXPECT_EQ(line, shown + " " +
-                      i18n::format_tr("ui.tags.more",
-                                      {{"count", std::to_string(100000 - kShownTags)}}));
+// The line carries no count (the window cuts it again at its right edge, where a count would no
+// longer be true): the tags left out are one "…" after the whole tags shown.
+TEST(TagLine, JoinsWholeTagsAndEndsInAnEllipsisForTheRest) {
+  const auto numbered = [](int n, const std::string& stem) {
+    std::vector<std::string> tags;
+    for (int i = 0; i < n; ++i) tags.push_back(stem + std::to_string(i));
+    return tags;
+  };
+  const auto joined = [](std::vector<std::string> tags, std::size_t n) {
+    tags.resize(n);
+    return join_texts(tags, ", ");
+  };
+  const std::vector<std::string> all_shown = numbered(static_cast<int>(kShownTags), "t");
+  const std::vector<std::string> many = numbered(100000, "tag");
+  // Tags of 20 and 21 characters: 13 of them with their separators make 287 characters, a
+  // 14th would pass 300.
+  const std::vector<std::string> wide = numbered(30, repeat("w", 18) + "_");
+  const std::vector<std::string> huge_first = {repeat("é", 400), "b"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> tags;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"two", {"work", "growth"}, "work, growth"},
+      {"as many as a line takes", all_shown, joined(all_shown, kShownTags)},
+      {"more than a line takes", many, joined(many, kShownTags) + ", \u2026"},
+      {"more characters than a line takes", wide, joined(wide, 13) + ", \u2026"},
+      // Cut alone, the first tag already ends in "…".
+      {"a first tag too long", huge_first, repeat("é", static_cast<int>(kRowTextChars)) + "\u2026"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tag_line(c.tags), c.line) << c.name;
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(DetailContent, LongContentTextsAreCutOnACharacterBoundary) {
   EXPECT_TRUE(list.json_text.endsWith(QString::fromUtf8("\u2026")));
 }
 
-TEST(DetailContent, CaptionsFlatteningAndDates) {
+TEST(DetailContent, CaptionsAndFlattening) {
   const std::pair<const char*, const char*> captions[] = {
       {"match_score", "Match score"}, {"", ""},         {"_x_", " x "},         {"ßig", "SSig"},
       {"élan", "Élan"},               {"𐐨b", "𐐀b"}, {"Already", "Already"}, {"9_lives", "9 lives"}};
@@ -242,10 +242,6 @@ TEST(DetailContent, CaptionsFlatteningAndDates) {
       {"two\\nwords", "two words"}, {"\\nleading", "leading"}, {"a  \\n  b", "a   b"},
       {"a    b", "a  b"},           {"real\nbreak", "real\nbreak"}, {"\\", "\\"}, {"\\n\\n", ""}};
   for (const auto& [text, flat] : flattened) EXPECT_EQ(memory_detail::flatten_text(text), flat) << text;
-
-  EXPECT_EQ(memory_detail::date_prefix("2024-05-01T09:30:00+00:00"), "2024-05-01");
-  EXPECT_EQ(memory_detail::date_prefix("2024-05"), "2024-05");
-  EXPECT_EQ(memory_detail::date_prefix("2024-05-1é"), "2024-05-1") << "no cut inside a character";
 }
 
 }  // namespace

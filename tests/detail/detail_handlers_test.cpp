@@ -4,6 +4,7 @@
 // the six content views.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -298,7 +299,7 @@ TEST_F(DetailHandlersTest, CutTextsOfAHugeMemoryAreShownAndASaveKeepsWhatWasNotE
   EXPECT_EQ(text("edit_description").size(),
             static_cast<qsizetype>(kEditDescriptionChars) + 1);
   const QStringList chips = w_->h.get("detail_tags").toStringList();
-  EXPECT_EQ(chips, (QStringList{"tag0", "tag1", "tag2", "tag3", "tag4", "+99995 more"}));
+  EXPECT_EQ(chips, (QStringList{"tag0", "tag1", "tag2", "(+99997 more)"}));
   const QString tags_field = text("edit_tags");
   EXPECT_TRUE(tags_field.startsWith("tag0, tag1, "));
   EXPECT_TRUE(tags_field.contains(QRegularExpression(QStringLiteral(", \u2026 \\(\\+\\d+ more\\)$"))))
@@ -327,6 +328,70 @@ TEST_F(DetailHandlersTest, CutTextsOfAHugeMemoryAreShownAndASaveKeepsWhatWasNotE
   EXPECT_EQ(saved.title, "Renamed");
   EXPECT_EQ(saved.source, m.source);
   EXPECT_EQ(saved.content, json({{"description", "A short description"}, {"url", "u"}}));
+}
+
+// Descriptions of characters outside the Basic Multilingual Plane (two UTF-16 units each) that
+// pass 32,767 units once shown, whole or cut: the form shows them as given, and a Save of
+// another field keeps them as stored.
+TEST_F(DetailHandlersTest, AnUntouchedDescriptionOfTwoUnitCharactersIsKeptWhole) {
+  for (const std::size_t chars : {kEditDescriptionChars, kEditDescriptionChars + 4000}) {
+    SCOPED_TRACE(chars);
+    std::string description;
+    for (std::size_t i = 0; i < chars; ++i) description += "😀";
+    vault::Memory m = memory("mem_emoji", vault::MemoryKind::Evidence, "{}");
+    m.content = json{{"description", description}, {"url", "u"}};
+    store(m);
+    open("mem_emoji");
+    EXPECT_EQ(text("edit_description"), QString::fromStdString(bounded_text(description, kEditDescriptionChars)));
+    w_->h.set("edit_title", "Renamed");
+    raise("save_clicked");
+    ASSERT_EQ(text("detail_status"), "Saved.");
+    const vault::Memory saved = reload("mem_emoji");
+    EXPECT_EQ(saved.title, "Renamed");
+    EXPECT_TRUE(saved.content == m.content) << "the description was changed";
+  }
+}
+
+// The chip and the line of the tags field that stand for the tags left out say how many in the
+// window's language; a form shown in one language and saved in another keeps those tags, left
+// as shown or with a tag added in front.
+TEST_F(DetailHandlersTest, TheTagsLeftOutAreCountedInTheWindowsLanguageAndKeptAcrossAChange) {
+  vault::Memory m = memory("mem_tags", vault::MemoryKind::Evidence, "{}");
+  m.tags.clear();
+  for (int i = 0; i < 600; ++i) m.tags.push_back("tag" + std::to_string(i));
+  store(m);
+  const auto more = [](std::size_t count) {
+    return QString::fromStdString(i18n::format_tr("ui.tags.more", {{"count", std::to_string(count)}}));
+  };
+  // The language in force comes from KW_LANG here (the vault has no settings file).
+  struct LanguageGuard {
+    ~LanguageGuard() { ::unsetenv("KW_LANG"); }
+  } guard;
+  const std::pair<const char*, const char*> changes[] = {{"en", "de"}, {"es", "fr"}, {"fr", "en"}, {"de", "es"}};
+  for (const auto& [shown_in, saved_in] : changes) {
+    SCOPED_TRACE(std::string(shown_in) + " then " + saved_in);
+    ::setenv("KW_LANG", shown_in, 1);
+    open("mem_tags");
+    const QStringList chips = w_->h.get("detail_tags").toStringList();
+    ASSERT_FALSE(chips.isEmpty());
+    EXPECT_EQ(chips.last(), more(m.tags.size() - static_cast<std::size_t>(chips.size() - 1)));
+    const QString field = text("edit_tags");
+    const qsizetype line_at = field.indexOf(QStringLiteral(", \u2026 "));
+    ASSERT_GT(line_at, 0) << field.right(40).toStdString();
+    const std::size_t in_field = split_comma_list(field.left(line_at).toStdString()).size();
+    EXPECT_EQ(field.mid(line_at + 4), more(m.tags.size() - in_field));
+
+    ::setenv("KW_LANG", saved_in, 1);
+    w_->h.set("edit_title", "Renamed");
+    raise("save_clicked");
+    EXPECT_EQ(reload("mem_tags").tags, m.tags);
+    w_->h.set("edit_tags", "fresh, " + field);
+    raise("save_clicked");
+    std::vector<std::string> expected = m.tags;
+    expected.insert(expected.begin(), "fresh");
+    EXPECT_EQ(reload("mem_tags").tags, expected);
+    store(m);
+  }
 }
 
 TEST_F(DetailHandlersTest, DeleteTakesTwoStepsAndClosingDisarms) {

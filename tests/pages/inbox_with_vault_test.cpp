@@ -303,8 +303,7 @@ TEST_F(InboxWithVault, AnItemWithHugeTextsShowsThemCutEverywhere) {
   ui::refresh_shell(shell_);
 
   const qsizetype row_chars = static_cast<qsizetype>(ui::kRowTextChars) + 1;
-  const QString more = QStringLiteral(" ") + QString::fromStdString(i18n::format_tr(
-                           "ui.tags.more", {{"count", std::to_string(100000 - ui::kShownTags)}}));
+  const QString more = QStringLiteral(", \u2026");
   const auto expect_cut_title = [&](QQuickItem* label) {
     ASSERT_NE(label, nullptr);
     const QString text = text_of(label);
@@ -348,7 +347,7 @@ TEST_F(InboxWithVault, AnItemWithHugeTextsShowsThemCutEverywhere) {
   w_.settle();
   ASSERT_TRUE(w_.h.get("detail_open").toBool());
   EXPECT_TRUE(text_of(w_.find("detail_title")).endsWith(QStringLiteral("é😀\u2026")));
-  EXPECT_EQ(find_items(w_.h.window()->contentItem(), "tag_chip").size(), 6u);
+  EXPECT_EQ(find_items(w_.h.window()->contentItem(), "tag_chip").size(), 4u);
   w_.h.save_png("detail_huge_item");
 }
 

@@ -193,8 +193,9 @@ FocusScope {
             width: 600
             height: implicitHeight
             opacity: overlay.visible && overlay.detail_tags !== "" ? 1 : 0
-            // Cut in the middle: a tag line that was cut ends by saying how many tags are not shown.
-            elide: Text.ElideMiddle
+            // Cut at its right edge: the tags drawn are the first ones, in order, and "…" stands
+            // for the rest (a count here would be false as soon as the line is cut).
+            elide: Text.ElideRight
             maximumLineCount: 1
             text: overlay.visible && overlay.detail_tags !== "" ? overlay.detail_tags : " "
             font.pixelSize: 11

@@ -146,8 +146,9 @@ Item {
                 width: Math.max(0, metaLine.width - x)
                 height: 20
                 verticalAlignment: Text.AlignVCenter
-                // Cut in the middle: a tag line that was cut ends by saying how many tags are not shown.
-                elide: Text.ElideMiddle
+                // Cut at its right edge: the tags drawn are the first ones, in order, and "…" stands
+                // for the rest (a count here would be false as soon as the line is cut).
+                elide: Text.ElideRight
                 maximumLineCount: 1
                 text: "· " + card.tag_text
                 font.pixelSize: 11

@@ -5,6 +5,8 @@ import QtQuick.Controls
 // its own: Enter does nothing here.
 TextField {
     id: input
+    // No limit of its own: what is typed or set is kept whole (the toolkit's default is 32,767).
+    maximumLength: 2147483647
     color: "#E8EDF3"
     placeholderTextColor: "#7A8A9F"
     selectionColor: "#C9A84C"

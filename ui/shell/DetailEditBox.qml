@@ -31,6 +31,9 @@ Rectangle {
         verticalAlignment: box.wrap ? TextInput.AlignTop : TextInput.AlignVCenter
         wrapMode: box.wrap ? TextInput.Wrap : TextInput.NoWrap
         clip: true
+        // No limit of its own: a stored text set here is kept whole, so a field the owner did
+        // not touch reads back as it was set (the toolkit's default is 32,767).
+        maximumLength: 2147483647
         font.pixelSize: 13
         color: "#E8EDF3"
         selectionColor: "#C9A84C"

@@ -9,6 +9,8 @@ TextField {
 
     property string label
 
+    // No limit of its own: what is typed is kept whole (the toolkit's default is 32,767).
+    maximumLength: 2147483647
     implicitHeight: 30
     leftPadding: 10
     rightPadding: 10

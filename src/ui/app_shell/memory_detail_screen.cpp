@@ -220,13 +220,6 @@ QString course_percent(double x) {
   return q(buffer);
 }
 
-std::string date_prefix(std::string_view text) {
-  if (text.size() <= 10) return std::string(text);
-  std::size_t cut = 10;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut));
-}
-
 QString detail_icon_for(vault::MemoryKind kind) {
   switch (kind) {
     case vault::MemoryKind::Achievement: return QStringLiteral("🏆");
@@ -295,18 +288,24 @@ std::string trimmed(const QString& text) {
   return std::string(kw::trim_white_space(text.toStdString()));
 }
 
-std::vector<std::string> split_tags(const QString& text) {
-  std::vector<std::string> tags;
-  const std::string all = text.toStdString();
-  std::size_t start = 0;
-  while (start <= all.size()) {
-    std::size_t comma = all.find(',', start);
-    if (comma == std::string::npos) comma = all.size();
-    std::string_view piece = kw::trim_white_space(std::string_view(all).substr(start, comma - start));
-    if (!piece.empty()) tags.emplace_back(piece);
-    start = comma + 1;
+// The line that stands, at the end of the tags field, for `count` tags the field leaves out:
+// ", … " and the translated "(+N more)".
+QString hidden_tags_line(std::string_view more) { return q(std::string(", \u2026 ") + std::string(more)); }
+
+// That line in the language in force and in each language the window offers: a form shown
+// before a change of language still ends in the line it was shown with.
+std::vector<QString> hidden_tags_lines(std::size_t count) {
+  const std::vector<i18n::Placeholder> pairs = {{"count", std::to_string(count)}};
+  std::vector<QString> lines = {hidden_tags_line(i18n::format_tr("ui.tags.more", pairs))};
+  const i18n::I18nTable& table = i18n::i18n_table();
+  for (std::string_view locale : i18n::kSupportedLocales) {
+    const auto texts = table.find(locale);
+    if (texts == table.end()) continue;
+    const auto more = texts->second.find("ui.tags.more");
+    if (more == texts->second.end()) continue;
+    lines.push_back(hidden_tags_line(i18n::fill_placeholders(more->second, pairs)));
   }
-  return tags;
+  return lines;
 }
 
 // What the edit form shows for a memory. A stored text longer than the window is given is
@@ -315,10 +314,10 @@ std::vector<std::string> split_tags(const QString& text) {
 struct EditForm {
   QString title, source, tags, description;
   bool title_cut = false, source_cut = false, tags_cut = false, description_cut = false;
-  // Tags past those shown, and the line that stands for them at the end of the tags field: an
-  // edit that keeps that line keeps those tags.
+  // Tags past those shown. A line after the shown ones (`tags_head`) stands for them: an edit
+  // that keeps that line keeps those tags.
   std::vector<std::string> hidden_tags;
-  QString hidden_line;
+  QString tags_head;
 };
 
 EditForm edit_form_of(const vault::Memory& m) {
@@ -334,28 +333,31 @@ EditForm edit_form_of(const vault::Memory& m) {
   form.description = q(description);
   form.description_cut = description.size() != stored_description.size();
   const ShownTags shown = bounded_tags(m.tags, m.tags.size(), kDetailTextChars);
-  form.tags = q(join_texts(shown.tags, ", "));
+  form.tags_head = q(join_texts(shown.tags, ", "));
+  form.tags = form.tags_head;
   form.tags_cut = shown.more > 0 || (!shown.tags.empty() && shown.tags.front() != m.tags.front());
   if (shown.more > 0) {
     form.hidden_tags.assign(m.tags.end() - static_cast<std::ptrdiff_t>(shown.more), m.tags.end());
-    form.hidden_line = QStringLiteral(", \u2026 (+%1 more)").arg(shown.more);
-    form.tags += form.hidden_line;
+    form.tags += hidden_tags_lines(shown.more).front();
   }
   return form;
 }
 
 // The tag chips of the overlay. The chips share the row equally, so past a dozen none can be
-// read: up to twelve tags each have a chip; more give the first five and a chip saying how many
-// more there are.
+// read: up to twelve tags each have a chip; more give the first three and a chip saying, in the
+// window's language, how many more there are. Four chips leave that last one room for the count
+// of the most tags a memory can hold, in every language.
 QStringList tag_chips(const std::vector<std::string>& tags) {
   constexpr std::size_t kAllChips = 12;
-  constexpr std::size_t kChipsBeforeMore = 5;
+  constexpr std::size_t kChipsBeforeMore = 3;
   const ShownTags shown = tags.size() <= kAllChips
                               ? ShownTags{tags, 0}
                               : bounded_tags(tags, kChipsBeforeMore, kDetailTextChars);
   QStringList chips;
   for (const std::string& tag : shown.tags) chips.push_back(q(bounded_text(tag, kRowTextChars)));
-  if (shown.more > 0) chips.push_back(QStringLiteral("+%1 more").arg(shown.more));
+  if (shown.more > 0) {
+    chips.push_back(q(i18n::format_tr("ui.tags.more", {{"count", std::to_string(shown.more)}})));
+  }
   return chips;
 }
 
@@ -366,10 +368,15 @@ bool kept_cut(bool cut, const QString& shown, const QString& form) { return cut 
 std::vector<std::string> saved_tags(const std::vector<std::string>& stored, const EditForm& shown,
                                     const QString& form) {
   if (kept_cut(shown.tags_cut, shown.tags, form)) return stored;
-  if (shown.hidden_line.isEmpty() || !form.endsWith(shown.hidden_line)) return split_tags(form);
-  std::vector<std::string> tags = split_tags(form.chopped(shown.hidden_line.size()));
-  tags.insert(tags.end(), shown.hidden_tags.begin(), shown.hidden_tags.end());
-  return tags;
+  if (shown.hidden_tags.empty()) return split_comma_list(form.toStdString());
+  for (const QString& line : hidden_tags_lines(shown.hidden_tags.size())) {
+    if (form == shown.tags_head + line) return stored;  // as shown before a change of language
+    if (!form.endsWith(line)) continue;
+    std::vector<std::string> tags = split_comma_list(form.chopped(line.size()).toStdString());
+    tags.insert(tags.end(), shown.hidden_tags.begin(), shown.hidden_tags.end());
+    return tags;
+  }
+  return split_comma_list(form.toStdString());
 }
 
 // Puts a content view on the window, every part of it (the unused ones empty).
@@ -446,8 +453,8 @@ void on_open_memory(const AppShell& shell, const QString& memory_id) {
   shell.set_detail_kind_label(kind_label(m.kind));
   shell.set_detail_source(form.source);
   shell.set_detail_icon(detail_icon_for(m.kind));
-  shell.set_detail_created(q(memory_detail::date_prefix(m.created_at)));
-  shell.set_detail_updated(q(memory_detail::date_prefix(m.updated_at)));
+  shell.set_detail_created(q(date_prefix(m.created_at)));
+  shell.set_detail_updated(q(date_prefix(m.updated_at)));
   shell.set_detail_tags(tag_chips(m.tags));
   shell.set_edit_title(form.title);
   shell.set_detail_kind(kind_id);
@@ -492,7 +499,7 @@ void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
     return;
   }
   shell.set_detail_title(q(bounded_text(m.title, kDetailTextChars)));
-  shell.set_detail_updated(q(memory_detail::date_prefix(m.updated_at)));
+  shell.set_detail_updated(q(date_prefix(m.updated_at)));
   shell.set_detail_status(QString::fromUtf8(kDetailSaved));
   shell.set_detail_status_visible(true);
 }

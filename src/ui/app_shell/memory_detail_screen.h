@@ -60,8 +60,6 @@ int snapshot_score(double x);
 // A course score as a percent text: above 1 taken as it is, else times 100; rounded to a
 // whole number (an exact half to the even neighbour) and followed by "%".
 QString course_percent(double x);
-// The date part of an RFC 3339 time: the first 10 bytes, never cutting a character.
-std::string date_prefix(std::string_view text);
 // The overlay's kind icon.
 QString detail_icon_for(vault::MemoryKind kind);
 // The description the edit form shows for a content: its "description" when it is an object

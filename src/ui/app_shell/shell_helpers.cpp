@@ -5,7 +5,6 @@
 #include <QString>
 
 #include "common/text.h"
-#include "i18n/i18n.h"
 
 namespace kw::ui {
 namespace {
@@ -111,10 +110,9 @@ ShownTags bounded_tags(const std::vector<std::string>& tags, std::size_t max_tag
 std::string tag_line(const std::vector<std::string>& tags) {
   const ShownTags shown = bounded_tags(tags, kShownTags, kRowTextChars);
   std::string line = join_texts(shown.tags, ", ");
-  if (shown.more > 0) {
-    line += ' ';
-    line += i18n::format_tr("ui.tags.more", {{"count", std::to_string(shown.more)}});
-  }
+  // A first tag cut alone already ends in "…".
+  const bool first_cut = !shown.tags.empty() && shown.tags.front().size() != tags.front().size();
+  if (shown.more > 0 && !first_cut) line += ", \u2026";
   return line;
 }
 

@@ -49,7 +49,9 @@ ShownTags bounded_tags(const std::vector<std::string>& tags, std::size_t max_tag
                        std::size_t max_chars);
 
 // The tags of a row, card or panel as one line: bounded_tags(kShownTags, kRowTextChars) joined
-// with ", ", followed by " " and the translated "(+N more)" when tags were left out.
+// with ", ", followed by ", …" when tags were left out. It carries no count: the window cuts the
+// line again at its right edge, and a count made here would then no longer be true of what is
+// drawn.
 std::string tag_line(const std::vector<std::string>& tags);
 
 // The first 10 bytes (the date part of an RFC 3339 time) when the text is longer; a cut that
