@@ -66,17 +66,27 @@ inline std::unique_ptr<ProgramWindow> open_program_window(const char* page) {
 }
 
 // The program's window over an empty unlocked vault in a temporary folder (named after
-// `prefix`), with the inbox folder inside that folder, shown on `page`. Made once per process;
-// the folder goes when the application ends.
-inline ProgramWindow& program_over_empty_vault(const char* prefix, const char* page) {
+// `prefix`), with the inbox folder inside that folder, shown on `page`. With `passphrase` the
+// vault is made as the owner makes it, under kBenchPassphrase, so that the window can lock and
+// unlock it. Made once per process; the folder goes when the application ends.
+inline ProgramWindow& program_over_empty_vault(const char* prefix, const char* page,
+                                               bool passphrase = false) {
   struct Made {
     std::filesystem::path root;
     std::unique_ptr<ProgramWindow> program;
   };
-  static Made* made = [prefix, page] {
+  static Made* made = [prefix, page, passphrase] {
     auto* m = new Made;
-    kw::vault::VaultKey key;
-    m->root = make_bench_vault(prefix, 0, &key);
+    if (passphrase) {
+      std::string templ = std::string("/tmp/") + prefix + "XXXXXX";
+      if (::mkdtemp(templ.data()) == nullptr) std::abort();
+      ::setenv("USERPROFILE", templ.c_str(), 1);
+      if (!kw::vault::create_vault(kBenchPassphrase).ok()) std::abort();
+      m->root = templ;
+    } else {
+      kw::vault::VaultKey key;
+      m->root = make_bench_vault(prefix, 0, &key);
+    }
     ::setenv("LOCALAPPDATA", (m->root / "local").c_str(), 1);
     if (!kw::vault::ensure_inbox_dir().ok()) std::abort();
     m->program = open_program_window(page);

@@ -1,8 +1,10 @@
 // What one item with huge texts costs the window (offscreen, software rendering): a click until
 // the window has drawn the frame, for the inbox page, the item's card, and after the item was
-// accepted Home and Memories. The huge item has a 5 MB one-line title, a 1 MB source and 100,000
+// stored Home and Memories. The huge item has a 5 MB one-line title, a 1 MB source and 100,000
 // tags (under the inbox's size limit); each benchmark runs it interleaved with an ordinary item
-// and reports the ratio huge/ordinary.
+// and reports the ratio huge/ordinary. The BM_Accepted* benchmarks accept the item the way the
+// window's Accept does (the memory stored, the activity log recording it) and then time Home,
+// Memories, the dashboard's Lock, and the passphrase submitted on the gate.
 #include <benchmark/benchmark.h>
 
 #include <QQuickItem>
@@ -17,8 +19,11 @@
 #include "interleaved.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/activity_log.h"
+#include "vault/export_delete.h"
+#include "vault/identity.h"
 #include "vault/inbox.h"
 #include "vault/memory_store.h"
+#include "vault/session_key.h"
 
 namespace {
 
@@ -53,7 +58,7 @@ const Item& ordinary() {
 void draw(QQuickWindow* window) { kw::bench::settle_and_draw(window, 120000); }
 
 kw::bench::ProgramWindow& program() {
-  return kw::bench::program_over_empty_vault("kwbench-sibling", "home");
+  return kw::bench::program_over_empty_vault("kwbench-sibling", "home", true);
 }
 
 QQuickItem* item_named(const QString& name) {
@@ -70,10 +75,8 @@ void click_and_draw(const QString& name) {
 
 void go_to(const char* page) { click_and_draw(QStringLiteral("nav_pill_%1").arg(page)); }
 
-// The inbox holds exactly this item, and the vault exactly the memory accepting it made; the
-// window's lists show them.
-void hold(const Item& item) {
-  kw::bench::ProgramWindow& p = program();
+// The inbox holds exactly this item.
+void put_in_inbox(const Item& item) {
   const fs::path dir = kw::vault::inbox_dir();
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) fs::remove(e.path(), ec);
@@ -82,6 +85,24 @@ void hold(const Item& item) {
                          {"content", "Looks good"}, {"tags", item.tags},
                          {"published_at", "2026-03-01T10:00:00+00:00"}};
   if (!kw::write_file_atomic(dir / "item.json", json.dump()).ok()) std::abort();
+}
+
+void unlock_if_locked() {
+  kw::bench::ProgramWindow& p = program();
+  if (kw::vault::is_unlocked()) return;
+  QMetaObject::invokeMethod(p.shell.root(), "submit_passphrase",
+                            Q_ARG(QString, QString::fromUtf8(kw::bench::kBenchPassphrase)));
+  draw(p.window);
+  if (!kw::vault::is_unlocked()) std::abort();
+}
+
+// The inbox holds exactly this item, and the vault exactly the memory accepting it made; the
+// window's lists show them.
+void hold(const Item& item) {
+  kw::bench::ProgramWindow& p = program();
+  unlock_if_locked();
+  (void)kw::vault::delete_all_memory_files();
+  put_in_inbox(item);
   kw::vault::Memory m;
   m.id = "accepted";
   m.kind = kw::vault::MemoryKind::Achievement;
@@ -128,10 +149,77 @@ void BM_HugeItemMemories(benchmark::State& state) {
   run_sides(state, "home", QStringLiteral("nav_pill_memories"));
 }
 
+// The vault holds exactly the memory accepting this item made, and the activity log exactly
+// what that accept and the window's steps since recorded; the window shows them.
+void accept(const Item& item) {
+  kw::bench::ProgramWindow& p = program();
+  unlock_if_locked();
+  (void)kw::vault::delete_all_memory_files();
+  if (!kw::vault::clear_activity_log().ok()) std::abort();
+  put_in_inbox(item);
+  if (!kw::vault::import_inbox_item("item").ok()) std::abort();
+  p.shell.set_inbox_selected_index(-1);
+  kw::ui::refresh_shell(p.shell);
+  draw(p.window);
+}
+
+// Each side accepts its item, goes to `from`, and is timed from the click on `target` to the
+// drawn frame.
+void run_accepted_sides(benchmark::State& state, const char* from, const QString& target) {
+  auto side = [&](const char* name, const Item& item) {
+    return kw::bench::Side{name, [target] { click_and_draw(target); },
+                           [from, &item] {
+                             accept(item);
+                             go_to(from);
+                           }};
+  };
+  kw::bench::run_interleaved(state, {side("huge", huge()), side("ordinary", ordinary())}, {{0, 1}});
+}
+
+void BM_AcceptedItemHome(benchmark::State& state) {
+  run_accepted_sides(state, "memories", QStringLiteral("nav_pill_home"));
+}
+
+void BM_AcceptedItemMemories(benchmark::State& state) {
+  run_accepted_sides(state, "home", QStringLiteral("nav_pill_memories"));
+}
+
+void BM_AcceptedItemLock(benchmark::State& state) {
+  run_accepted_sides(state, "home", QStringLiteral("lock_button"));
+  if (kw::vault::is_unlocked()) state.SkipWithError("the lock button did not lock the vault");
+}
+
+// From the gate after the item was accepted and the vault locked: the passphrase submitted
+// until the window has drawn the frame.
+void BM_AcceptedItemUnlock(benchmark::State& state) {
+  auto side = [](const char* name, const Item& item) {
+    return kw::bench::Side{name,
+                           [] {
+                             kw::bench::ProgramWindow& p = program();
+                             QMetaObject::invokeMethod(
+                                 p.shell.root(), "submit_passphrase",
+                                 Q_ARG(QString, QString::fromUtf8(kw::bench::kBenchPassphrase)));
+                             draw(p.window);
+                           },
+                           [&item] {
+                             accept(item);
+                             go_to("home");
+                             click_and_draw(QStringLiteral("lock_button"));
+                             if (kw::vault::is_unlocked()) std::abort();
+                           }};
+  };
+  kw::bench::run_interleaved(state, {side("huge", huge()), side("ordinary", ordinary())}, {{0, 1}});
+  if (!kw::vault::is_unlocked()) state.SkipWithError("the passphrase did not unlock the vault");
+}
+
 BENCHMARK(BM_HugeItemInboxPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_HugeItemCard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_HugeItemHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_HugeItemMemories)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_AcceptedItemHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_AcceptedItemMemories)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_AcceptedItemLock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_AcceptedItemUnlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

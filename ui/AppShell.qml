@@ -329,6 +329,9 @@ Window {
     property bool export_done: false
     property bool export_error: false
     property string destroy_status: ""
+    // What the last delete of a kind / of all memories could not remove, empty otherwise.
+    property string delete_kind_status: ""
+    property string delete_all_status: ""
     property var removal_kinds: []  // RemovalKindRow rows
     property string export_status: ""
     property int remove_memory_count: 0
@@ -792,6 +795,8 @@ Window {
                         export_status: shell.export_status
                         export_error: shell.export_error
                         destroy_status: shell.destroy_status
+                        delete_kind_status: shell.delete_kind_status
+                        delete_all_status: shell.delete_all_status
                     }
                     Connections {
                         target: remove_me_slot.item

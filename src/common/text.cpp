@@ -82,4 +82,25 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size_t* chars) {
+  std::size_t i = 0;
+  std::size_t count = 0;
+  while (i < text.size() && count < max_chars) {
+    const std::size_t len = utf8_char_at(text, i, nullptr);
+    i += len == 0 ? 1 : len;
+    ++count;
+  }
+  *chars = count;
+  return i;
+}
+
+std::string bounded_text(std::string_view text, std::size_t max_chars) {
+  std::size_t chars = 0;
+  const std::size_t kept = prefix_bytes(text, max_chars, &chars);
+  if (kept >= text.size()) return std::string(text);
+  std::string out(text.substr(0, kept));
+  out += "\u2026";
+  return out;
+}
+
 }  // namespace kw

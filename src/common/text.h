@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 text helpers: decoding one character, Unicode white space.
+// UTF-8 text helpers: decoding one character, Unicode white space, bounding a text.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,16 @@ std::string_view trim_white_space(std::string_view text);
 
 // `text` with A to Z turned into a to z; every other byte stays as it is.
 std::string ascii_lower(std::string_view text);
+
+// The byte length of the text's first `max_chars` Unicode scalar values (of all of it when
+// shorter; a byte that starts no valid character counts as one); `chars` receives how many that
+// is. Only the part counted is read.
+std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size_t* chars);
+
+// The text itself when it has at most `max_chars` Unicode scalar values; else its first
+// `max_chars` followed by "…". The cut falls on a character boundary, and only the part kept
+// is read: the bound of every text from outside that is shown or recorded.
+std::string bounded_text(std::string_view text, std::size_t max_chars);
 
 // True when `text` is empty or made only of Unicode white space.
 inline bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }

@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/strict_json.h"
+#include "common/text.h"
 #include "common/time.h"
 #include "vault/data_files.h"
 #include "vault/session_key.h"
@@ -56,10 +57,21 @@ std::optional<ActivityAction> action_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr std::string_view kStoredPrefix = "Stored: ";
+constexpr std::string_view kAcceptedPrefix = "Accepted inbox item '";
+constexpr std::string_view kAcceptedFrom = "' from ";
+
+}  // namespace
+
 namespace activity_detail {
-std::string stored(std::string_view title) { return "Stored: " + std::string(title); }
+std::string stored(std::string_view title) {
+  return std::string(kStoredPrefix) + bounded_text(title, kActivityTextChars);
+}
 std::string accepted_inbox_item(std::string_view title, std::string_view source_app) {
-  return "Accepted inbox item '" + std::string(title) + "' from " + std::string(source_app);
+  return std::string(kAcceptedPrefix) + bounded_text(title, kActivityTextChars) +
+         std::string(kAcceptedFrom) + bounded_text(source_app, kActivityTextChars);
 }
 std::string rejected_inbox_item(std::string_view id) {
   return "Rejected inbox item '" + std::string(id) + "'";
@@ -72,6 +84,26 @@ std::string deleted_all(std::size_t count) {
 }
 std::string deleted_memory(std::string_view id) { return "Deleted memory: " + std::string(id); }
 }  // namespace activity_detail
+
+std::string bounded_detail(ActivityAction action, std::string detail) {
+  // A detail of this many bytes names no text longer than the bound.
+  if (detail.size() <= kActivityTextChars || action != ActivityAction::MemoryStored) {
+    return detail;
+  }
+  const std::string_view d = detail;
+  if (d.starts_with(kStoredPrefix)) return activity_detail::stored(d.substr(kStoredPrefix.size()));
+  if (d.starts_with(kAcceptedPrefix)) {
+    // The source is what follows the last "' from ": a title may hold those words, and the
+    // source is the shorter text of a sender.
+    const std::size_t from = d.rfind(kAcceptedFrom);
+    if (from != std::string_view::npos && from >= kAcceptedPrefix.size()) {
+      return activity_detail::accepted_inbox_item(
+          d.substr(kAcceptedPrefix.size(), from - kAcceptedPrefix.size()),
+          d.substr(from + kAcceptedFrom.size()));
+    }
+  }
+  return detail;
+}
 
 Result<std::string> write_activity_log(const std::vector<ActivityEntry>& entries) {
   try {
@@ -156,7 +188,10 @@ Status append_activity(ActivityAction action, std::string_view detail) {
       return err(current.error());
     }
   }
-  entries.push_back(ActivityEntry{rfc3339_utc(now_utc()), action, std::string(detail)});
+  // Entries of an older build may name whole titles; they are cut as new ones are.
+  for (ActivityEntry& e : entries) e.detail = bounded_detail(e.action, std::move(e.detail));
+  entries.push_back(
+      ActivityEntry{rfc3339_utc(now_utc()), action, bounded_detail(action, std::string(detail))});
   if (entries.size() > kActivityCap) {
     entries.erase(entries.begin(),
                   entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - kActivityCap));

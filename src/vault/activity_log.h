@@ -16,6 +16,12 @@ namespace kw::vault {
 inline constexpr char kActivityFile[] = "activity.enc";
 inline constexpr char kActivityLogTarget[] = "keepwell::vault::activity";
 inline constexpr std::size_t kActivityCap = 1000;
+// The most characters of a title or a source that an entry's detail names; a longer one is cut
+// on a character boundary and ends in "…". An entry records what happened; the memory keeps the
+// whole text. A sender may give a title of megabytes, and the log is read and written whole at
+// every save, accept, lock and unlock. 300 keeps every ordinary title and source whole, and is
+// as much of a detail as the activity page's row shows.
+inline constexpr std::size_t kActivityTextChars = 300;
 
 enum class ActivityAction {
   VaultCreated = 0,
@@ -37,7 +43,8 @@ struct ActivityEntry {
   std::string detail;
 };
 
-// The details the program writes (with their actions in the comments).
+// The details the program writes (with their actions in the comments). The title and the source
+// are cut to kActivityTextChars.
 namespace activity_detail {
 inline constexpr char kVaultCreated[] = "Vault created and auto-unlocked";  // vault_created
 inline constexpr char kVaultUnlocked[] = "Vault unlocked";                   // vault_unlocked
@@ -51,12 +58,18 @@ std::string deleted_all(std::size_t count);                                  // 
 std::string deleted_memory(std::string_view id);                             // memory_deleted
 }  // namespace activity_detail
 
-// Appends one entry stamped now. While the vault is locked, or without a readable vault.json,
+// Appends one entry stamped now. Every entry written, the new one and those read back from the
+// log, names its title and source within kActivityTextChars (see bounded_detail), so a log
+// that an older build wrote with whole texts is cut the same way when it is next written.
+// While the vault is locked, or without a readable vault.json,
 // it does nothing and succeeds. A log that is there but does not read is moved aside with a
 // warning (set_aside_damaged) and a new log starts; one that cannot be moved stays and the
 // entry is not recorded. Callers ignore the result: recording never stops the operation being
 // recorded.
 Status append_activity(ActivityAction action, std::string_view detail);
+// The detail with the title and source it names (the forms of activity_detail::stored and
+// activity_detail::accepted_inbox_item) cut to kActivityTextChars; any other detail as it is.
+std::string bounded_detail(ActivityAction action, std::string detail);
 // The entries, oldest first ("Vault is locked" while locked).
 Result<std::vector<ActivityEntry>> load_activity();
 Result<std::vector<ActivityEntry>> read_activity_log(const VaultKey& key);

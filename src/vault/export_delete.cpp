@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/fault_point.h"
 #include "common/file_id.h"
 #include "common/files.h"
 #include "common/log.h"
@@ -34,8 +35,31 @@ Result<bool> remove_if_present(const fs::path& path) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     return err("Delete error: " + os_error_text(errno));
   }
+  fault_point("file about to be removed");
   if (::unlink(path.c_str()) != 0) return err("Delete error: " + os_error_text(errno));
   return true;
+}
+
+// True for an entry that is there but is no file the memory listing could read: a folder, a
+// FIFO, a link to neither. A regular file, or a link to one (the listing follows it; removing
+// the entry removes only the link), is a memory file.
+bool is_no_memory_file(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;  // the removal reports what is wrong
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return true;
+  return !S_ISREG(st.st_mode);
+}
+
+// Removes one memory file of a bulk deletion and counts the outcome. What is not a memory file
+// is passed over; a failure is counted and the pass goes on.
+void remove_in_bulk(const fs::path& path, BulkDeletion& done) {
+  if (is_no_memory_file(path)) return;
+  auto r = remove_if_present(path);
+  if (!r.ok()) {
+    if (done.failed++ == 0) done.error = r.error();
+    return;
+  }
+  if (*r) ++done.removed;
 }
 
 }  // namespace
@@ -69,33 +93,28 @@ Result<fs::path> export_memories(TimePoint now) {
   return std::move(path).value();
 }
 
-Result<std::size_t> delete_memories_of_kind(MemoryKind kind) {
+BulkDeletion delete_memories_of_kind(MemoryKind kind) {
   // Leftovers of interrupted writes may hold old copies of the memories that are going.
   remove_stale_temp_files_of_vault();
   const fs::path folder = data_folder() / kMemoriesFolder;
-  std::size_t removed = 0;
+  BulkDeletion done;
   for (const auto& m : list_memories()) {
     if (m.kind != kind) continue;
     if (!is_safe_file_id(m.id)) {
       log::warn(kMemoryLogTarget, check_memory_id(m.id).error() + "; its file is left alone");
       continue;
     }
-    auto r = remove_if_present(folder / (m.id + ".enc"));
-    if (!r.ok()) return err(r.error());
-    if (*r) ++removed;
+    remove_in_bulk(folder / (m.id + ".enc"), done);
   }
-  return removed;
+  return done;
 }
 
-Result<std::size_t> delete_all_memory_files() {
+BulkDeletion delete_all_memory_files() {
   remove_stale_temp_files_of_vault();
   const fs::path folder = data_folder() / kMemoriesFolder;
-  const auto names = list_memory_files();
-  for (const auto& name : names) {
-    auto r = remove_if_present(folder / name);
-    if (!r.ok()) return err(r.error());
-  }
-  return names.size();
+  BulkDeletion done;
+  for (const auto& name : list_memory_files()) remove_in_bulk(folder / name, done);
+  return done;
 }
 
 Status delete_memory_file(std::string_view id) {

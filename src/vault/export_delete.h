@@ -28,17 +28,27 @@ Result<std::string> export_text(const std::vector<Memory>& memories);
 // locked, "Serialize error: ..." or "Write error: ...".
 Result<std::filesystem::path> export_memories(TimePoint now);
 
+// What a bulk deletion did: how many memory files it removed, how many it could not remove,
+// and the first of those failures ("Delete error: {cause}", empty when none failed).
+struct BulkDeletion {
+  std::size_t removed = 0;
+  std::size_t failed = 0;
+  std::string error;
+};
+
 // Both bulk deletions first remove what interrupted writes left in the data and memories
-// folders (remove_stale_temp_files_of_vault), so no old copy of a memory outlives them.
+// folders (remove_stale_temp_files_of_vault), so no old copy of a memory outlives them. Each
+// removes every memory file it meets: a file that cannot be removed is counted as failed and
+// the pass goes on with the next one. An entry under a memory file's name that is not a file
+// the listing could read (a folder, a FIFO, a link to neither) is no memory: it is passed over
+// and not counted, as the listing passes over it.
 //
-// Removes the file of every listed memory of `kind`; returns how many files were removed.
-// A memory whose file is not there is skipped and not counted; so is one whose id is not a
-// plain file name (it cannot name a file of the folder; a warning names it). The first removal
-// that fails ends the pass with "Delete error: {cause}"; files removed before stay removed.
-Result<std::size_t> delete_memories_of_kind(MemoryKind kind);
-// Removes every memory file of the folder (no key needed); returns the number of listed files.
-// The first removal that fails ends the pass with "Delete error: {cause}".
-Result<std::size_t> delete_all_memory_files();
+// Removes the file of every listed memory of `kind`. A memory whose file is not there is
+// skipped and not counted; so is one whose id is not a plain file name (it cannot name a file
+// of the folder; a warning names it).
+BulkDeletion delete_memories_of_kind(MemoryKind kind);
+// Removes every memory file of the folder, those list_memory_files names (no key needed).
+BulkDeletion delete_all_memory_files();
 // Removes "memories/{id}.enc": "Memory not found: {id}" when there is no such file,
 // "Delete error: {cause}" when the removal fails, the id refusal when it is not a plain name.
 Status delete_memory_file(std::string_view id);

@@ -178,7 +178,7 @@ Status save_memory(const Memory& memory) {
                std::to_string(kMaxMemoryJsonBytes));
   }
   if (Status s = sealed_write(memory_file_name(memory.id), *text); !s.ok()) return s;
-  (void)append_activity(ActivityAction::MemoryStored, "Stored: " + memory.title);
+  (void)append_activity(ActivityAction::MemoryStored, activity_detail::stored(memory.title));
   return {};
 }
 

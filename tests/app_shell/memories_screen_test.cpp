@@ -60,13 +60,7 @@ vault::Memory stored(std::string id, vault::MemoryKind kind, std::string title,
   return m;
 }
 
-// The shipped translation table in the test's working folder, loaded afresh.
-void use_shipped_texts() {
-  fs::create_directories(kw::test::work_dir() / "data");
-  fs::copy_file(kw::test::source_dir() / "data" / "keepwell_i18n.json",
-                kw::test::work_dir() / "data" / "keepwell_i18n.json");
-  i18n::reset_i18n_table_for_test();
-}
+using kw::test::use_shipped_texts;
 
 std::size_t memory_file_count() {
   std::size_t n = 0;

@@ -4,18 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/files.h"
 #include "common/random.h"
+#include "i18n/i18n.h"
+#include "support/test_env.h"
 #include "vault/crypto.h"
 #include "vault/data_files.h"
 #include "vault/memory_store.h"
 #include "vault/session_key.h"
 
 namespace kw::test {
+
+// The shipped translation table in the test's working folder, loaded afresh.
+inline void use_shipped_texts() {
+  std::filesystem::create_directories(work_dir() / "data");
+  std::filesystem::copy_file(source_dir() / "data" / "keepwell_i18n.json",
+                             work_dir() / "data" / "keepwell_i18n.json",
+                             std::filesystem::copy_options::overwrite_existing);
+  i18n::reset_i18n_table_for_test();
+}
 
 inline void create_unlocked_vault() {
   vault::Bytes salt(16);

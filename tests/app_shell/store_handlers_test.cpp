@@ -5,11 +5,17 @@
 #include <QMetaObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/fault_point.h"
 #include "common/files.h"
+#include "i18n/i18n.h"
+#include "app_shell/memories_test_vault.h"
 #include "support/qml_harness.h"
 #include "support/test_env.h"
 #include "ui/app_shell/activity_clear.h"
@@ -28,6 +34,25 @@ namespace kw::ui {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes one removal fail: when the `countdown`-th file is about to be removed, the file at
+// `victim` (the one about to go) is replaced by a folder, so its removal fails as the removal of
+// a file the program may not remove fails.
+struct FailingRemoval {
+  static inline int countdown = 0;
+  static inline fs::path victim;
+  static void hook(const char* where) {
+    if (std::string_view(where) != "file about to be removed" || --countdown != 0) return;
+    fs::remove(victim);
+    fs::create_directories(victim / "inner");
+  }
+  FailingRemoval(fs::path file, int nth) {
+    victim = std::move(file);
+    countdown = nth;
+    fault_point_hook = &hook;
+  }
+  ~FailingRemoval() { fault_point_hook = nullptr; }
+};
 
 vault::Memory make_memory(std::string id, vault::MemoryKind kind) {
   vault::Memory m;
@@ -90,6 +115,7 @@ class StoreHandlersTest : public test::StoreFixture {
     set_refresh_hook(previous_refresh_);
     harness_.reset();
     set_name_error_handler(previous_names_);
+    i18n::reset_i18n_table_for_test();
     StoreFixture::TearDown();
   }
 
@@ -160,6 +186,64 @@ TEST_F(StoreHandlersTest, BulkDeletionsRefreshExceptForRowsOutsideTheKindList) {
   EXPECT_TRUE(vault::list_memory_files().empty());
   unlock();
   EXPECT_EQ(last_activity(), "Bulk deleted 1 evidence memories") << "locked: no entry";
+}
+
+// A memory file that cannot be removed keeps neither the rest from going nor the page from
+// saying so; a later pass that removes everything empties the line.
+TEST_F(StoreHandlersTest, BulkDeletionsGoOnPastAFileThatCannotBeRemovedAndSaySo) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    const char* status;
+    // The memory files in the order the deletion meets them.
+    std::function<std::vector<std::string>()> order;
+  };
+  const std::vector<Case> cases = {
+      {"delete all", [this] { raise("delete_all_memories"); },
+       "delete_all_status", [] { return vault::list_memory_files(); }},
+      {"delete by kind", [this] { raise("delete_kind", 1); },
+       "delete_kind_status",
+       [] {
+         std::vector<std::string> names;
+         for (const auto& m : vault::list_memories()) names.push_back(m.id + ".enc");
+         return names;
+       }},
+  };
+  test::use_shipped_texts();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data() / "memories");
+    fs::create_directories(data() / "memories");
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(vault::save_memory(make_memory("m" + std::to_string(i),
+                                                 vault::MemoryKind::Evidence)).ok());
+    }
+    const std::string before = last_activity();
+    const std::vector<std::string> order = c.order();
+    ASSERT_EQ(order.size(), 6u);
+    records_.clear();
+    {
+      FailingRemoval failing(data() / "memories" / order[2], 3);
+      c.raise();
+    }
+    EXPECT_EQ(vault::list_memory_files(), std::vector<std::string>{order[2]});
+    EXPECT_EQ(shell_.get_text(c.status).toStdString(),
+              "Could not delete 1 of the memories: Delete error: " + os_error_text(EISDIR));
+    EXPECT_EQ(last_activity(), before) << "a pass with a failure records nothing";
+    std::vector<std::string> warns;
+    for (const auto& r : records_at(log::Level::Warn)) {
+      if (r.target == kRemoveMeLogTarget) warns.push_back(r.message);
+    }
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_NE(warns[0].find("failed: Delete error: "), std::string::npos) << warns[0];
+
+    // What was in the way is gone: the next pass removes everything and empties the line.
+    fs::remove_all(data() / "memories" / order[2]);
+    ASSERT_TRUE(vault::save_memory(make_memory("again", vault::MemoryKind::Evidence)).ok());
+    c.raise();
+    EXPECT_TRUE(vault::list_memory_files().empty());
+    EXPECT_EQ(shell_.get_text(c.status), QString());
+  }
 }
 
 TEST_F(StoreHandlersTest, DeletingTheOpenMemoryClosesTheOverlayOrShowsWhy) {

@@ -502,6 +502,16 @@ TEST_F(RemoveMeWindow, EveryLanguageFitsIdleAndArmed) {
     tap("delete_all_button");
     tap("destroy_button");
     expect_fits("remove_me", QStringLiteral("admin_remove_me_%1_armed").arg(code));
+    // What a bulk deletion could not remove, in its step.
+    const QString failed = shipped(code, "ui.remove.delete_failed")
+                               .replace("{count}", "2")
+                               .replace("{cause}", "Delete error: Permission denied (os error 13)");
+    w_.h.set("delete_kind_status", failed);
+    w_.h.set("delete_all_status", failed);
+    expect_fits("remove_me", QStringLiteral("admin_remove_me_%1_delete_failed").arg(code));
+    EXPECT_EQ(text_of(w_.find("delete_all_status_line")), failed);
+    w_.h.set("delete_kind_status", QString());
+    w_.h.set("delete_all_status", QString());
     // The label already asks: the question does not ask twice.
     const QString confirm = shipped(code, "ui.remove.confirm_label");
     EXPECT_EQ(text_of(find_item(w_.find("destroy_confirm"), "confirm_question")),

@@ -239,6 +239,39 @@ TEST(RemoveMePage, ExportAndDestroyOutcomesShowInTheirColours) {
   EXPECT_GT(destroy_line->mapToItem(step4, QPointF(0, 0)).y(),
             find_item(page, "destroy_button")->mapToItem(step4, QPointF(0, 34)).y());
   h.save_png("remove_me_page_destroy_failed");
+
+  // What a bulk deletion could not remove shows inside its own step, below what raised it.
+  const struct {
+    const char* property;
+    const char* line;
+    const char* step;
+    const char* above;
+  } deletions[] = {
+      {"delete_kind_status", "delete_kind_status_line", "remove_me_step2", "kind_row_5"},
+      {"delete_all_status", "delete_all_status_line", "remove_me_step3", "delete_all_button"},
+  };
+  const QString failed =
+      QStringLiteral("Could not delete 2 of the memories: Delete error: Permission denied (os error 13)");
+  for (const auto& d : deletions) {
+    SCOPED_TRACE(d.property);
+    EXPECT_EQ(find_item(page, d.line), nullptr);
+    h.set(d.property, failed);
+    h.grab();
+    QQuickItem* line = find_item(page, d.line);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(text_of(line), failed);
+    EXPECT_EQ(color_of(line), "#FF6060");
+    QQuickItem* step = find_item(page, d.step);
+    QQuickItem* above = find_item(page, d.above);
+    EXPECT_GE(line->mapToItem(step, QPointF(0, 0)).y(),
+              above->mapToItem(step, QPointF(0, above->height())).y());
+    EXPECT_LE(line->mapToItem(step, QPointF(0, line->height())).y(), step->height());
+  }
+  h.save_png("remove_me_page_delete_failed");
+  for (const auto& d : deletions) {
+    h.set(d.property, QString());
+    EXPECT_EQ(find_item(page, d.line), nullptr) << d.property;
+  }
 }
 
 TEST(RemoveMePage, LongTextsWrapAndThePageScrolls) {

@@ -179,6 +179,8 @@ const PropertyCase kProperties[] = {
     {"export_done", Kind::Flag, false},
     {"export_error", Kind::Flag, false},
     {"destroy_status", Kind::Text, QStringLiteral("")},
+    {"delete_kind_status", Kind::Text, QStringLiteral("")},
+    {"delete_all_status", Kind::Text, QStringLiteral("")},
     {"removal_kinds", Kind::List, QVariantList{}},
     {"export_status", Kind::Text, QStringLiteral("")},
     {"remove_memory_count", Kind::Integer, 0},

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/files.h"
 #include "vault/activity_log.h"
+#include "vault/memory_store.h"
 #include "vault/stores_fixture.h"
 
 namespace kw::vault {
@@ -64,6 +66,77 @@ TEST_F(ActivityLogTest, AppendKeepsExactlyTheNewestThousand) {
     EXPECT_EQ(log->back().detail, "newest");
     EXPECT_EQ(log->back().action, ActivityAction::MemoryDeleted);
   }
+}
+
+std::string repeat(std::string_view unit, std::size_t n) {
+  std::string out;
+  out.reserve(unit.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+// An entry names a title and a source within the bound: what the program writes now, and what
+// an older build wrote, once the log is next written. The memory itself keeps its whole title.
+TEST_F(ActivityLogTest, EntriesNameTitlesAndSourcesWithinTheBound) {
+  const std::string cut_t = repeat("T", kActivityTextChars) + "\u2026";
+  struct Case {
+    ActivityAction action;
+    std::string written;  // by an older build
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {ActivityAction::MemoryStored, "Stored: " + repeat("T", 5'000'000), "Stored: " + cut_t},
+      // Cut on a character boundary, four-byte characters included.
+      {ActivityAction::MemoryStored, "Stored: " + repeat("\U0001F600", 301),
+       "Stored: " + repeat("\U0001F600", 300) + "\u2026"},
+      {ActivityAction::MemoryStored,
+       "Accepted inbox item '" + repeat("\u00E9", 1000) + "' from " + repeat("S", 1'000'000),
+       "Accepted inbox item '" + repeat("\u00E9", 300) + "\u2026' from " +
+           repeat("S", kActivityTextChars) + "\u2026"},
+      // A title that holds the words that come before the source.
+      {ActivityAction::MemoryStored,
+       "Accepted inbox item 'a' from b" + repeat("T", 400) + "' from Tidemark",
+       "Accepted inbox item '" + ("a' from b" + repeat("T", 291)) + "\u2026' from Tidemark"},
+      // At the bound (and over it in bytes): whole.
+      {ActivityAction::MemoryStored, "Stored: " + repeat("\u00E9", 300),
+       "Stored: " + repeat("\u00E9", 300)},
+      // Details that name no title or source are not the log's to cut.
+      {ActivityAction::MemoryDeleted, "Deleted memory: " + repeat("x", 400),
+       "Deleted memory: " + repeat("x", 400)},
+      {ActivityAction::MemoryStored, "Rejected inbox item '" + repeat("x", 400) + "'",
+       "Rejected inbox item '" + repeat("x", 400) + "'"},
+  };
+  std::vector<ActivityEntry> old;
+  for (const Case& c : cases) old.push_back({"2024-01-01T00:00:00+00:00", c.action, c.written});
+  auto text = write_activity_log(old);
+  ASSERT_TRUE(text.ok());
+  seal(kActivityFile, *text);
+
+  // The next entry, by the memory store, names its title within the bound too.
+  Memory m;
+  m.id = "huge";
+  m.kind = MemoryKind::Achievement;
+  m.title = repeat("T", 2'000'000);
+  m.content = json::object();
+  m.created_at = m.updated_at = "2024-05-01T09:30:00+00:00";
+  m.source = "manual";
+  ASSERT_TRUE(save_memory(m).ok());
+
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok()) << log.error();
+  ASSERT_EQ(log->size(), cases.size() + 1);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*log)[i].detail, cases[i].kept);
+    EXPECT_EQ((*log)[i].action, cases[i].action);
+  }
+  EXPECT_EQ(log->back().detail, "Stored: " + cut_t);
+  EXPECT_LT(plaintext(kActivityFile).size(), 16u * 1024);
+  auto stored = load_memory("huge");
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored->title, m.title);
+  EXPECT_EQ(activity_detail::accepted_inbox_item(m.title, "Tidemark"),
+            "Accepted inbox item '" + cut_t + "' from Tidemark");
 }
 
 TEST_F(ActivityLogTest, AppendDoesNothingWhileLockedOrWithoutAVaultRecord) {

@@ -249,67 +249,74 @@ TEST_F(ExportDeleteTest, DeleteByKindRemovesOnlyThatKindAndRecordsARemoval) {
   EXPECT_EQ(infos[0].message, "Deleted 0 snapshot memories");
 }
 
-TEST_F(ExportDeleteTest, DeleteByKindStopsAtTheFirstFailureAndRecordsNothing) {
+// An entry under a memory file's name that the listing cannot read as a file is no memory:
+// both bulk deletions pass over it and remove every memory file around it.
+TEST_F(ExportDeleteTest, BulkDeletionsPassOverWhatIsNoMemoryFile) {
+  // Delete all: fifty memories and a folder named like a memory file, wherever the folder
+  // comes in the folder's order.
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(save_memory(make_memory("mem_" + std::to_string(i), MemoryKind::Reflection,
+                                        "2024")).ok());
+  }
+  fs::create_directories(data() / "memories" / "mem_zz.enc" / "inner");
+  ASSERT_EQ(::mkfifo((data() / "memories" / "pipe.enc").c_str(), 0600), 0);
+  ASSERT_EQ(list_memories().size(), 50u);
+  const std::size_t entries = activity_size();
+
+  records_.clear();
+  ui::on_delete_all_memories(ui::AppShell());
+  EXPECT_EQ(remaining_files(), (std::vector<std::string>{"mem_zz.enc", "pipe.enc"}));
+  EXPECT_TRUE(fs::exists(data() / "memories" / "mem_zz.enc" / "inner"));
+  EXPECT_TRUE(list_memories().empty());
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok());
+  ASSERT_EQ(log->size(), entries + 1);
+  EXPECT_EQ(log->back().detail, "Deleted all 50 memories");
+  auto infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted all 50 memories");
+  for (const auto& r : records_at(log::Level::Warn)) {
+    EXPECT_NE(r.target, ui::kRemoveMeLogTarget) << r.message;
+  }
+
+  // Delete by kind: a listed memory whose own file name is taken by a folder.
+  fs::remove_all(data() / "memories");
+  fs::create_directories(data() / "memories");
   ASSERT_TRUE(save_memory(make_memory("first", MemoryKind::Evidence, "2024-03-01")).ok());
-  // Listed third: a memory whose file name is taken by a non-empty folder.
   seal("memories/holder.enc",
        R"({"id":"blocked","kind":"evidence","title":"T","content":null,"created_at":"c",)"
        R"("updated_at":"2024-02-01","tags":[],"source":"s"})");
   fs::create_directories(data() / "memories" / "blocked.enc" / "inner");
   ASSERT_TRUE(save_memory(make_memory("second", MemoryKind::Evidence, "2024-02-02")).ok());
   ASSERT_TRUE(save_memory(make_memory("last", MemoryKind::Evidence, "2024-01-01")).ok());
-  const std::size_t entries = activity_size();
+  ASSERT_TRUE(save_memory(make_memory("kept", MemoryKind::Snapshot, "2024-01-01")).ok());
 
   records_.clear();
   ui::on_delete_kind(ui::AppShell(), 1);
-  EXPECT_FALSE(fs::exists(data() / "memories" / "first.enc"));
-  EXPECT_FALSE(fs::exists(data() / "memories" / "second.enc"));
-  EXPECT_TRUE(fs::exists(data() / "memories" / "last.enc"));
-  EXPECT_TRUE(fs::exists(data() / "memories" / "holder.enc"));
-  EXPECT_EQ(activity_size(), entries);
-  // The folder itself is listed as a damaged memory file; the failure is the handler's warning.
-  std::vector<std::string> handler_warnings;
-  for (const auto& r : records_at(log::Level::Warn)) {
-    if (r.target == ui::kRemoveMeLogTarget) handler_warnings.push_back(r.message);
-  }
-  ASSERT_EQ(handler_warnings.size(), 1u);
-  EXPECT_EQ(handler_warnings[0].rfind("delete_by_kind(evidence) failed: Delete error: ", 0), 0u)
-      << handler_warnings[0];
-  EXPECT_TRUE(records_at(log::Level::Info).empty());
+  EXPECT_EQ(remaining_files(),
+            (std::vector<std::string>{"blocked.enc", "holder.enc", "kept.enc"}));
+  log = load_activity();
+  ASSERT_TRUE(log.ok());
+  EXPECT_EQ(log->back().detail, "Bulk deleted 3 evidence memories");
+  infos = records_at(log::Level::Info);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].message, "Deleted 3 evidence memories");
 }
 
-TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndStopsAtTheFirstFailure) {
+TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndCountsWhatWent) {
   for (const char* id : {"a", "b", "c", "d"}) {
     ASSERT_TRUE(save_memory(make_memory(id, MemoryKind::Reflection, "2024")).ok());
   }
-  fs::create_directories(data() / "memories" / "wall.enc" / "inner");
   const std::size_t entries = activity_size();
 
-  // The removal order is the folder's enumeration order: work out which files come first.
-  const auto order = list_memory_files();
-  const auto wall = std::find(order.begin(), order.end(), "wall.enc");
-  ASSERT_NE(wall, order.end());
-
-  records_.clear();
-  ui::on_delete_all_memories(ui::AppShell());
-  for (auto it = order.begin(); it != order.end(); ++it) {
-    EXPECT_EQ(fs::exists(data() / "memories" / *it), it >= wall) << *it;
-  }
-  EXPECT_EQ(activity_size(), entries);
-  auto warns = records_at(log::Level::Warn);
-  ASSERT_EQ(warns.size(), 1u);
-  EXPECT_EQ(warns[0].message.rfind("delete_all failed: Delete error: ", 0), 0u) << warns[0].message;
-
-  // Locked, with the folder gone: every file goes, the entry cannot be written.
-  fs::remove_all(data() / "memories" / "wall.enc");
+  // Locked: every file goes, the entry cannot be written.
   lock();
   records_.clear();
   ui::on_delete_all_memories(ui::AppShell());
   EXPECT_TRUE(list_memory_files().empty());
-  const std::size_t left = static_cast<std::size_t>(wall - order.begin());
   auto infos = records_at(log::Level::Info);
   ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0].message, "Deleted all " + std::to_string(order.size() - 1 - left) + " memories");
+  EXPECT_EQ(infos[0].message, "Deleted all 4 memories");
   unlock();
   EXPECT_EQ(activity_size(), entries);
 
@@ -321,7 +328,7 @@ TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndStopsAtTheFirstFailure) {
   ASSERT_EQ(infos.size(), 1u);
   EXPECT_EQ(infos[0].message, "Deleted all 0 memories");
 
-  // And with files while unlocked, the entry counts the listed files.
+  // And with files while unlocked, the entry counts the removed files.
   ASSERT_TRUE(save_memory(make_memory("z", MemoryKind::Reflection, "2024")).ok());
   ui::on_delete_all_memories(ui::AppShell());
   auto log = load_activity();
@@ -337,16 +344,16 @@ TEST_F(ExportDeleteTest, BulkDeletionsLeaveNoTemporaryCopyBehind) {
     std::function<void()> run;
   };
   const std::vector<Case> cases = {
-      {"delete all", [] { ASSERT_TRUE(delete_all_memory_files().ok()); }},
+      {"delete all", [] { EXPECT_EQ(delete_all_memory_files().failed, 0u); }},
       {"delete all while locked",
        [this] {
          lock();
-         ASSERT_TRUE(delete_all_memory_files().ok());
+         EXPECT_EQ(delete_all_memory_files().failed, 0u);
          unlock();
        }},
-      {"delete by kind", [] { ASSERT_TRUE(delete_memories_of_kind(MemoryKind::Evidence).ok()); }},
+      {"delete by kind", [] { EXPECT_EQ(delete_memories_of_kind(MemoryKind::Evidence).failed, 0u); }},
       {"delete a kind that has no memories",
-       [] { ASSERT_TRUE(delete_memories_of_kind(MemoryKind::Connection).ok()); }},
+       [] { EXPECT_EQ(delete_memories_of_kind(MemoryKind::Connection).failed, 0u); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -161,9 +161,9 @@ TEST_F(MemoryStoreTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouc
        R"({"id":"../sentinel","kind":"evidence","title":"T","content":null,"created_at":"c",)"
        R"("updated_at":"u","tags":[],"source":"s"})");
   ASSERT_EQ(list_memories().size(), 1u);
-  auto removed = delete_memories_of_kind(MemoryKind::Evidence);
-  ASSERT_TRUE(removed.ok()) << removed.error();
-  EXPECT_EQ(*removed, 0u);
+  const BulkDeletion removed = delete_memories_of_kind(MemoryKind::Evidence);
+  EXPECT_EQ(removed.failed, 0u) << removed.error;
+  EXPECT_EQ(removed.removed, 0u);
   EXPECT_EQ(file_bytes(sentinel), "keep");
   EXPECT_TRUE(fs::exists(data() / "memories" / "planted.enc"));
   auto warns = records_at(log::Level::Warn);

@@ -32,6 +32,9 @@ Item {
     property bool export_error: false
     // The error of the last destroy that failed, empty otherwise.
     property string destroy_status
+    // What the last delete of a kind / of all memories could not remove, empty otherwise.
+    property string delete_kind_status
+    property string delete_all_status
     property real available_height
     property real content_width
     property bool confirm_delete_all
@@ -208,6 +211,16 @@ Item {
                         onConfirm: page.confirm_kind(index)
                     }
                 }
+                Loader {
+                    width: step2.inner_width
+                    active: page.delete_kind_status !== ""
+                    visible: active
+                    sourceComponent: RemoveMeStepHint {
+                        objectName: "delete_kind_status_line"
+                        text: page.delete_kind_status
+                        color: "#FF6060"
+                    }
+                }
             }
 
             // Step 3: every memory.
@@ -245,6 +258,16 @@ Item {
                         cancel_label: page.cancel_label
                         onConfirm: page.confirm_delete_all_memories()
                         onCancel: page.confirm_delete_all = false
+                    }
+                }
+                Loader {
+                    width: step3.inner_width
+                    active: page.delete_all_status !== ""
+                    visible: active
+                    sourceComponent: RemoveMeStepHint {
+                        objectName: "delete_all_status_line"
+                        text: page.delete_all_status
+                        color: "#FF6060"
                     }
                 }
             }

@@ -367,8 +367,10 @@ void refresh_shell_full(const AppShell& shell) {
   }
   shell.set_removal_kinds(removal);
 
-  // 15. Export flag.
+  // 15. Export flag, and the lines of the last bulk deletions (what they say may be gone now).
   shell.set_export_done(false);
+  shell.set("delete_kind_status", QString());
+  shell.set("delete_all_status", QString());
 
   // 16. Sharing.
   if (rules.ok()) {

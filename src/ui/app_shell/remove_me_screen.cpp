@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "common/time.h"
+#include "i18n/i18n.h"
 #include "ui/app_shell/refresh.h"
 #include "vault/activity_log.h"
 #include "vault/export_delete.h"
@@ -29,36 +30,50 @@ void on_export_memories(const AppShell& shell) {
   shell.set("export_done", true);
 }
 
+namespace {
+
+// The line of a bulk deletion's step: empty after a pass that removed every memory file it met,
+// else how many could not be removed and why the first could not.
+QString deletion_status(const vault::BulkDeletion& done) {
+  if (done.failed == 0) return QString();
+  return QString::fromStdString(i18n::format_tr(
+      "ui.remove.delete_failed", {{"count", std::to_string(done.failed)}, {"cause", done.error}}));
+}
+
+}  // namespace
+
 void on_delete_kind(const AppShell& shell, int index) {
   if (index < 0 || index >= static_cast<int>(vault::kMemoryKinds.size())) return;
   const vault::MemoryKind kind = vault::kMemoryKinds[static_cast<std::size_t>(index)];
   const std::string name(vault::kind_name(kind));
-  auto removed = vault::delete_memories_of_kind(kind);
-  if (removed.ok()) {
-    if (*removed > 0) {
+  const vault::BulkDeletion done = vault::delete_memories_of_kind(kind);
+  if (done.failed == 0) {
+    if (done.removed > 0) {
       (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                   vault::activity_detail::bulk_deleted(*removed, name));
+                                   vault::activity_detail::bulk_deleted(done.removed, name));
     }
     log::info(kRemoveMeLogTarget,
-              "Deleted " + std::to_string(*removed) + " " + name + " memories");
+              "Deleted " + std::to_string(done.removed) + " " + name + " memories");
   } else {
-    log::warn(kRemoveMeLogTarget, "delete_by_kind(" + name + ") failed: " + removed.error());
+    log::warn(kRemoveMeLogTarget, "delete_by_kind(" + name + ") failed: " + done.error);
   }
   refresh_shell(shell);
+  if (shell.alive()) shell.set("delete_kind_status", deletion_status(done));
 }
 
 void on_delete_all_memories(const AppShell& shell) {
-  auto removed = vault::delete_all_memory_files();
-  if (removed.ok()) {
-    if (*removed > 0) {
+  const vault::BulkDeletion done = vault::delete_all_memory_files();
+  if (done.failed == 0) {
+    if (done.removed > 0) {
       (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                   vault::activity_detail::deleted_all(*removed));
+                                   vault::activity_detail::deleted_all(done.removed));
     }
-    log::info(kRemoveMeLogTarget, vault::activity_detail::deleted_all(*removed));
+    log::info(kRemoveMeLogTarget, vault::activity_detail::deleted_all(done.removed));
   } else {
-    log::warn(kRemoveMeLogTarget, "delete_all failed: " + removed.error());
+    log::warn(kRemoveMeLogTarget, "delete_all failed: " + done.error);
   }
   refresh_shell(shell);
+  if (shell.alive()) shell.set("delete_all_status", deletion_status(done));
 }
 
 }  // namespace kw::ui

@@ -56,30 +56,6 @@ std::size_t scalar_count(std::string_view text) {
   return count;
 }
 
-// The byte length of the text's first `max_chars` scalar values (of all of it when shorter);
-// `chars` receives how many that is.
-std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size_t* chars) {
-  std::size_t i = 0;
-  std::size_t count = 0;
-  while (i < text.size() && count < max_chars) {
-    std::size_t len = 1;
-    (void)decode_at(text, i, &len);
-    i += len;
-    ++count;
-  }
-  *chars = count;
-  return i;
-}
-
-std::string bounded_text(std::string_view text, std::size_t max_chars) {
-  std::size_t chars = 0;
-  const std::size_t kept = prefix_bytes(text, max_chars, &chars);
-  if (kept >= text.size()) return std::string(text);
-  std::string out(text.substr(0, kept));
-  out += "\u2026";
-  return out;
-}
-
 std::string truncate_preview(std::string_view text) { return bounded_text(text, kPreviewLength); }
 
 ShownTags bounded_tags(const std::vector<std::string>& tags, std::size_t max_tags,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/strict_json.h"
+#include "common/text.h"
 
 namespace kw::ui {
 
@@ -35,8 +36,8 @@ inline constexpr std::size_t kDetailContentChars = 16 * 1024;    // each content
 inline constexpr std::size_t kShownTags = 24;          // tags in a tag line
 
 // The text itself when it has at most `max_chars` Unicode scalar values; else its first
-// `max_chars` followed by "…". Only the part kept is read.
-std::string bounded_text(std::string_view text, std::size_t max_chars);
+// `max_chars` followed by "…" (the shared helper of common/text.h).
+using kw::bounded_text;
 
 // The tags a line or a chip row shows: at most `max_tags`, in order, while their characters (with
 // two for each ", " between them) add up to at most `max_chars`; a first tag longer than that
