@@ -94,6 +94,19 @@ std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size
   return i;
 }
 
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  const auto continues = [&](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  // A character is at most four bytes: a longer run of continuation bytes is no character, and
+  // the cut then stays where the bound puts it.
+  std::size_t cut = max_bytes;
+  while (cut > 0 && max_bytes - cut < 3 && continues(cut)) --cut;
+  if (continues(cut)) cut = max_bytes;
+  return std::string(text.substr(0, cut));
+}
+
 std::string bounded_text(std::string_view text, std::size_t max_chars) {
   std::size_t chars = 0;
   const std::size_t kept = prefix_bytes(text, max_chars, &chars);

@@ -33,6 +33,10 @@ std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size
 // is read: the bound of every text from outside that is shown or recorded.
 std::string bounded_text(std::string_view text, std::size_t max_chars);
 
+// At most `max_bytes` bytes of the text; a cut that would fall inside a multi-byte character
+// ends before that character (bytes that are not UTF-8 may be cut anywhere).
+std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+
 // True when `text` is empty or made only of Unicode white space.
 inline bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 

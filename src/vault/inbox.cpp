@@ -50,19 +50,6 @@ void report(std::string_view code, std::string detail) {
 
 bool is_item_file(const std::string& name) { return fs::path(name).extension() == ".json"; }
 
-// The size of the longest start of `text` of at most `max_bytes` bytes that ends between
-// characters (a byte that is not UTF-8 counts as a character of its own).
-std::size_t utf8_start_bytes(std::string_view text, std::size_t max_bytes) {
-  std::size_t kept = 0;
-  while (kept < text.size()) {
-    std::uint32_t code_point = 0;
-    const std::size_t size = std::max<std::size_t>(utf8_char_at(text, kept, &code_point), 1);
-    if (kept + size > max_bytes) break;
-    kept += size;
-  }
-  return kept;
-}
-
 ItemDigest digest_of(std::string_view bytes) {
   ItemDigest digest{};
   unsigned int size = 0;
@@ -189,7 +176,7 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
 // The text as a JSON string, its first kQuotedBytes bytes at most (cut between characters),
 // followed by how many bytes were left out.
 std::string quote_json(std::string_view text) {
-  const std::size_t kept = utf8_start_bytes(text, kQuotedBytes);
+  const std::size_t kept = utf8_prefix(text, kQuotedBytes).size();
   std::string quoted = json(std::string(text.substr(0, kept)))
                            .dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
   if (kept < text.size()) {
@@ -290,8 +277,7 @@ std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   const std::string tag = attempt > 1 ? "-" + std::to_string(attempt) : std::string();
   // A name longer than the file system takes could never be given: the stem is cut between
   // characters so that the whole name fits.
-  stem.resize(utf8_start_bytes(stem, kMaxFileNameBytes - tag.size() -
-                                         (sizeof kQuarantineSuffix - 1)));
+  stem = utf8_prefix(stem, kMaxFileNameBytes - tag.size() - (sizeof kQuarantineSuffix - 1));
   return stem + tag + kQuarantineSuffix;
 }
 

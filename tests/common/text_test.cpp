@@ -42,5 +42,27 @@ TEST(AsciiLower, LowersOnlyAsciiLetters) {
   EXPECT_EQ(ascii_lower(""), "");
 }
 
+// A byte bound never splits a character, and a run of bytes that is no character is still cut
+// at the bound rather than emptied.
+TEST(Utf8Prefix, CutsBetweenCharactersWithinTheBound) {
+  struct Case {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  };
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const std::string stray(10, '\x80');
+  const Case cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"ab" + emoji, 5, "ab"},
+      {"ab" + emoji, 6, "ab" + emoji},
+      {"\xC3\xA9\xC3\xA9", 3, "\xC3\xA9"},
+      {stray, 4, std::string(4, '\x80')},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_prefix(c.in, c.max), c.out) << c.in << " " << c.max;
+}
+
 }  // namespace
 }  // namespace kw

@@ -121,7 +121,9 @@ class ScrollBarsWindow : public VaultWindowTest {
       EXPECT_EQ(bar->isVisible(), is_needed) << where << ": " << bar_name(bar);
       if (is_needed) {
         // Beneath the modal overlay a bar is dimmed with its view: only its showing is checked.
-        if (bar->isEnabled()) EXPECT_EQ(bar_not_drawn(bar, frame), "") << where << ": " << bar_name(bar);
+        if (bar->isEnabled()) {
+          EXPECT_EQ(bar_not_drawn(bar, frame), "") << where << ": " << bar_name(bar);
+        }
         needed.push_back(bar_name(bar));
       }
       seen.push_back(bar_name(bar));

@@ -9,7 +9,6 @@
 namespace kw::ui {
 namespace {
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Decodes the code point starting at `i`; `len` receives its length in bytes. A byte that
 // starts no valid sequence is taken alone as U+FFFD.
@@ -90,13 +89,6 @@ std::string tag_line(const std::vector<std::string>& tags) {
   const bool first_cut = !shown.tags.empty() && shown.tags.front().size() != tags.front().size();
   if (shown.more > 0 && !first_cut) line += ", \u2026";
   return line;
-}
-
-std::string utf8_prefix(std::string_view text, std::size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  std::size_t cut = max_bytes;
-  while (cut > 0 && is_continuation(static_cast<unsigned char>(text[cut]))) --cut;
-  return std::string(text.substr(0, cut));
 }
 
 std::string date_prefix(std::string_view text) { return utf8_prefix(text, 10); }

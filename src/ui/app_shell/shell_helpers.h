@@ -59,9 +59,7 @@ std::string tag_line(const std::vector<std::string>& tags);
 // would fall inside a multi-byte character ends before that character.
 std::string date_prefix(std::string_view text);
 
-// At most `max_bytes` bytes of the text; a cut that would fall inside a multi-byte character
-// ends before that character.
-std::string utf8_prefix(std::string_view text, std::size_t max_bytes);
+using kw::utf8_prefix;
 
 // The upper-cased first character of each of the first two words (split at Unicode white
 // space), concatenated; "" when the name has no word. Upper-casing is the full mapping, so one
