@@ -140,6 +140,7 @@ TEST(ShippedTable, PlaceholdersAreThoseTheCallersFill) {
       {"ui.language.selected", {"locale"}},
       {"ui.language.save_error", {"error"}},
       {"ui.memories.store_error", {"cause"}},
+      {"ui.remove.delete_failed", {"count", "cause"}},
       {"ui.tags.more", {"count"}},
       {"ui.inbox.count_summary", {"count", "word"}},
       {"ui.dashboard.inbox_alert", {"count"}},
