@@ -120,13 +120,14 @@ void hold(const Item& item) {
   draw(p.window);
 }
 
-// Each side holds its item, goes to `from`, and is timed from the click on `target` to the
-// drawn frame.
-void run_sides(benchmark::State& state, const char* from, const QString& target) {
+// Each side sets its item up (`prepare`: held in the inbox, or accepted), goes to `from`, and
+// is timed from the click on `target` to the drawn frame.
+void run_sides(benchmark::State& state, const char* from, const QString& target,
+               void (*prepare)(const Item&) = hold) {
   auto side = [&](const char* name, const Item& item) {
     return kw::bench::Side{name, [target] { click_and_draw(target); },
-                           [from, &item] {
-                             hold(item);
+                           [from, prepare, &item] {
+                             prepare(item);
                              go_to(from);
                            }};
   };
@@ -163,29 +164,16 @@ void accept(const Item& item) {
   draw(p.window);
 }
 
-// Each side accepts its item, goes to `from`, and is timed from the click on `target` to the
-// drawn frame.
-void run_accepted_sides(benchmark::State& state, const char* from, const QString& target) {
-  auto side = [&](const char* name, const Item& item) {
-    return kw::bench::Side{name, [target] { click_and_draw(target); },
-                           [from, &item] {
-                             accept(item);
-                             go_to(from);
-                           }};
-  };
-  kw::bench::run_interleaved(state, {side("huge", huge()), side("ordinary", ordinary())}, {{0, 1}});
-}
-
 void BM_AcceptedItemHome(benchmark::State& state) {
-  run_accepted_sides(state, "memories", QStringLiteral("nav_pill_home"));
+  run_sides(state, "memories", QStringLiteral("nav_pill_home"), accept);
 }
 
 void BM_AcceptedItemMemories(benchmark::State& state) {
-  run_accepted_sides(state, "home", QStringLiteral("nav_pill_memories"));
+  run_sides(state, "home", QStringLiteral("nav_pill_memories"), accept);
 }
 
 void BM_AcceptedItemLock(benchmark::State& state) {
-  run_accepted_sides(state, "home", QStringLiteral("lock_button"));
+  run_sides(state, "home", QStringLiteral("lock_button"), accept);
   if (kw::vault::is_unlocked()) state.SkipWithError("the lock button did not lock the vault");
 }
 
