@@ -253,7 +253,10 @@ std::size_t count_inbox() {
       names->begin(), names->end(), [](const std::string& name) { return is_item_file(name); }));
 }
 
-Result<InboxItem> read_inbox_item(std::string_view text) {
+namespace {
+
+// The item of `text`, without its digest (the caller has it, or takes it once it parsed).
+Result<InboxItem> parse_item(std::string_view text) {
   // The content is the sender's own JSON: a key given twice there keeps its last value.
   auto doc = parse_strict(text, PayloadField{"content", 4});
   if (!doc.ok()) return err(doc.error());
@@ -267,7 +270,14 @@ Result<InboxItem> read_inbox_item(std::string_view text) {
   item.tags = r.str_list("tags");
   item.published_at = r.str("published_at");
   if (!r.ok()) return err(r.error());
-  item.digest = digest_of(text);
+  return item;
+}
+
+}  // namespace
+
+Result<InboxItem> read_inbox_item(std::string_view text) {
+  auto item = parse_item(text);
+  if (item.ok()) item->digest = digest_of(text);
   return item;
 }
 
@@ -378,13 +388,15 @@ Result<std::string> import_item(std::string_view id, const std::optional<ItemDig
   auto text = folder->read(file, kMaxInboxItemBytes);
   if (!text.ok()) return err("Read inbox item: " + text.error());
   // Any change of the bytes counts, one that leaves them unreadable included.
-  if (shown && shown->has_value() && **shown != digest_of(*text)) {
+  const ItemDigest digest = digest_of(*text);
+  if (shown && shown->has_value() && **shown != digest) {
     changed = true;
     return err("Inbox item " + quote_json(id) + " changed since it was shown; not stored");
   }
   if (!is_valid_utf8(*text)) return err(std::string("Read inbox item: ") + kNotUtf8);
-  auto item = read_inbox_item(*text);
+  auto item = parse_item(*text);
   if (!item.ok()) return err("Parse inbox item: " + item.error());
+  item->digest = digest;
   if (Status s = check_item_names_file(*item, file); !s.ok()) return err(s.error());
   if (shown && !shown->has_value()) {
     changed = true;

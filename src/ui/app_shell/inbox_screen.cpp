@@ -39,6 +39,16 @@ ShownInbox& shown_in(const AppShell& shell) {
   return shown;
 }
 
+// The index of the inbox card of the item `id` among the window's cards, or -1.
+int inbox_card_index(const AppShell& shell, const std::string& id) {
+  const QString wanted = QString::fromStdString(id);
+  const QVariantList rows = shell.get("inbox_items").toList();
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows.at(i).toMap().value("item_id").toString() == wanted) return i;
+  }
+  return -1;
+}
+
 // The digest of the item the window shows for `id`: the panel's when it shows that id and
 // `panel_first`, else its card's while the card is on screen; nothing when neither is.
 std::optional<vault::ItemDigest> shown_digest(const AppShell& shell, const std::string& id,
@@ -46,12 +56,8 @@ std::optional<vault::ItemDigest> shown_digest(const AppShell& shell, const std::
   const ShownInbox& shown = shown_in(shell);
   if (panel_first && shown.panel && shown.panel->first == id) return shown.panel->second;
   auto card = shown.cards.find(id);
-  if (card == shown.cards.end()) return std::nullopt;
-  const QString wanted = QString::fromStdString(id);
-  for (const QVariant& row : shell.get("inbox_items").toList()) {
-    if (row.toMap().value("item_id").toString() == wanted) return card->second;
-  }
-  return std::nullopt;
+  if (card == shown.cards.end() || inbox_card_index(shell, id) < 0) return std::nullopt;
+  return card->second;
 }
 
 void clear_selection_and_refresh(const AppShell& shell) {
@@ -200,14 +206,11 @@ namespace {
 // rebuilt from the folder, and a panel open on the item shows what its file holds now (or closes
 // when the item is gone), for the owner to look at again.
 void show_again(const AppShell& shell, const std::string& id) {
-  const QString wanted = QString::fromStdString(id);
-  const bool panel_open =
-      shell.get_inbox_selected_index() >= 0 && shell.get_inbox_selected_id() == wanted;
+  const bool panel_open = shell.get_inbox_selected_index() >= 0 &&
+                          shell.get_inbox_selected_id() == QString::fromStdString(id);
   refresh_shell(shell);
   if (!panel_open || !shell.alive()) return;
-  const QVariantList rows = shell.get("inbox_items").toList();
-  for (int i = 0; i < rows.size(); ++i) {
-    if (rows.at(i).toMap().value("item_id").toString() != wanted) continue;
+  if (const int i = inbox_card_index(shell, id); i >= 0) {
     shell.set_inbox_selected_index(i);
     on_select_inbox_item(shell, i);
     return;

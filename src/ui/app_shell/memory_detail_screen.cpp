@@ -290,7 +290,9 @@ std::string trimmed(const QString& text) {
 
 // The line that stands, at the end of the tags field, for `count` tags the field leaves out:
 // ", … " and the translated "(+N more)".
-QString hidden_tags_line(std::string_view more) { return q(std::string(", \u2026 ") + std::string(more)); }
+QString hidden_tags_line(std::string_view more) {
+  return q(std::string(", \u2026 ") + std::string(more));
+}
 
 // That line in the language in force and in each language the window offers: a form shown
 // before a change of language still ends in the line it was shown with.

@@ -9,7 +9,6 @@
 namespace kw::ui {
 namespace {
 
-
 // Decodes the code point starting at `i`; `len` receives its length in bytes. A byte that
 // starts no valid sequence is taken alone as U+FFFD.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
