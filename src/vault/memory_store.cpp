@@ -11,6 +11,7 @@
 #include "common/file_id.h"
 #include "common/files.h"
 #include "common/log.h"
+#include "common/text.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
 #include "vault/inbox.h"
@@ -42,6 +43,12 @@ std::string strip_json_tag(std::string what) {
   return what;
 }
 
+// An id as the log quotes it: a JSON string of at most 256 bytes of it.
+std::string quoted_memory_id(std::string_view id) {
+  return json(utf8_prefix(id, 256)).dump(-1, ' ', false,
+                                         nlohmann::detail::error_handler_t::replace);
+}
+
 // Loads memory `id`; with an open memories folder `dir_fd` its file is read through it.
 Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id,
                              int dir_fd = -1) {
@@ -59,6 +66,15 @@ Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::s
   if (!detail::is_utf8(text)) return err("Invalid UTF-8 in decrypted memory");
   auto memory = memory_from_json(text);
   if (!memory.ok()) return err("Deserialize error: " + memory.error());
+  // A memory is known by the file it was read from: every later open, save or removal goes
+  // through that file. A file renamed or copied by hand keeps the id it was sealed with inside;
+  // that id must never lead to another memory's file.
+  if (memory->id != id) {
+    log::warn(kMemoryLogTarget, "Memory file " + name + " holds the id " +
+                                    quoted_memory_id(memory->id) +
+                                    "; it is known by its file's name");
+    memory->id = std::string(id);
+  }
   return std::move(memory).value();
 }
 
@@ -125,9 +141,7 @@ Result<Memory> memory_from_json(std::string_view text) {
 
 Status check_memory_id(std::string_view id) {
   if (is_safe_file_id(id)) return {};
-  std::string shown = json(std::string(id)).dump(-1, ' ', false,
-                                                 nlohmann::detail::error_handler_t::replace);
-  return err("Invalid memory id " + shown + ": not a plain file name");
+  return err("Invalid memory id " + quoted_memory_id(id) + ": not a plain file name");
 }
 
 namespace {
@@ -265,6 +279,14 @@ MemoryListingSnapshot list_memory_snapshot() {
 }
 
 MemoryListing list_shared_memories() { return *list_memory_snapshot().memories; }
+
+std::vector<std::string> vault_memory_files() {
+  std::vector<std::string> names;
+  const MemoryListing listed = list_shared_memories();
+  names.reserve(listed.size());
+  for (const SharedMemory& m : listed) names.push_back(m->id + ".enc");
+  return names;
+}
 
 std::vector<Memory> list_memories() {
   std::vector<Memory> out;

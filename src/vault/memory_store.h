@@ -81,6 +81,9 @@ std::string memory_id_of_file(std::string_view file_name);
 // Creates or replaces the memory's file, then records "Stored: {title}" in the activity log.
 // A memory whose JSON is larger than kMaxMemoryJsonBytes is refused and nothing is written.
 Status save_memory(const Memory& memory);
+// The memory of "memories/{id}.enc". A memory's id is always the name of the file it was read
+// from: a file whose sealed id differs (renamed or copied by hand) is read as the memory `id`,
+// with a warning, so that nothing read from one file ever leads to another.
 Result<Memory> load_memory(std::string_view id);
 // Every memory that can be loaded, newest updated_at first (byte-wise, stable); files that do
 // not load are skipped with a warning. Empty while the vault is locked.
@@ -103,6 +106,9 @@ MemoryListing share_all(const std::vector<Memory>& memories);
 std::map<std::string, std::size_t> count_memories_by_kind();
 std::map<std::string, std::size_t> count_by_kind(const std::vector<Memory>& memories);
 std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories);
+// The names ("{id}.enc") of the files of the memories folder that open under the held key as
+// memories: the files of list_shared_memories. Empty while the vault is locked.
+std::vector<std::string> vault_memory_files();
 // Names of the entries of the memories folder whose extension is exactly "enc" and whose name
 // is UTF-8, in the order the file system gives them; empty when the folder cannot be read.
 std::vector<std::string> list_memory_files();
