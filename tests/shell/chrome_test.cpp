@@ -173,12 +173,17 @@ TEST(GateScreen, VaultPanelHeightsSampledInBothModes) {
   }
 }
 
+// The translation table the program ships.
+auto shipped_texts() {
+  std::ifstream in(test::source_dir() / "data" / "keepwell_i18n.json", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), {});
+  return i18n::decode_i18n_table(raw);
+}
+
 // The create panel in every language with its longest message, the refusal to create over
 // another vault's files: each text keeps to its own row and nothing overlaps.
 TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
-  std::ifstream in(test::source_dir() / "data" / "keepwell_i18n.json", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(in)), {});
-  auto table = i18n::decode_i18n_table(raw);
+  auto table = shipped_texts();
   ASSERT_TRUE(table.ok()) << table.error();
   ShellWindow w;
   ASSERT_TRUE(w.h.loaded());
@@ -346,6 +351,34 @@ TEST(HeaderAndFooter, PillsSitAtTheirPlacesAndHighlightTheActivePage) {
   // The page column: the stand-in page's title starts at the column's left edge, x 140.
   EXPECT_TRUE(has_color(frame, QRect(140, 81, 140, 36), QColor("#F0C040"), 20));
   EXPECT_FALSE(has_color(frame, QRect(60, 81, 79, 36), QColor("#F0C040"), 20));
+}
+
+// Every header label, in every language, stands inside its pill with room on both sides: one
+// that reaches the pill's edge reads as cut off.
+TEST(HeaderAndFooter, HeaderLabelsLeaveRoomInTheirPillsInEveryLanguage) {
+  auto table = shipped_texts();
+  ASSERT_TRUE(table.ok()) << table.error();
+  ShellWindow w;
+  ASSERT_TRUE(w.h.loaded());
+  set_nav_texts(w);
+  w.unlock("home");
+  constexpr double kRoom = 1.5;  // at least this much free on either side of the label
+  for (const char* lang : {"en", "es", "fr", "de"}) {
+    SCOPED_TRACE(lang);
+    for (const Pill& p : kHeaderPills) {
+      const std::string key = std::string("ui.nav.") + p.page;
+      const std::string property = std::string("nav_") + p.page;
+      w.h.set(property.c_str(), QString::fromStdString(table->at(lang).at(key)));
+    }
+    w.settle();
+    for (const Pill& p : kHeaderPills) {
+      SCOPED_TRACE(p.page);
+      QQuickItem* label = w.find(QString("nav_pill_") + p.page)->findChild<QQuickItem*>("label");
+      ASSERT_NE(label, nullptr);
+      EXPECT_LE(label->property("implicitWidth").toReal(), p.width - 2 * kRoom)
+          << label->property("text").toString().toStdString();
+    }
+  }
 }
 
 TEST(HeaderAndFooter, FooterGroupIsCentredWithItsHighlights) {
