@@ -17,6 +17,7 @@
 
 #include "common/files.h"
 #include "vault/export_delete.h"
+#include "vault/folder_watch.h"
 #include "vault/identity.h"
 #include "vault/memory_cache.h"
 #include "vault/memory_store.h"
@@ -270,6 +271,29 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
   ASSERT_TRUE(store_session_key(VaultKey(raw)).ok());
   EXPECT_EQ(memory_cache_size_for_test(), 0u);
   EXPECT_TRUE(list_memories().empty());
+}
+
+// The memories folder removed and made again (its new inode may carry the old number): every
+// later listing reads the new folder, and a watch that lost its folder watches nothing.
+TEST_F(MemoryCacheTest, AFolderMadeAgainUnderTheSameNameIsListedAfresh) {
+  const fs::path folder = data() / kMemoriesFolder;
+  ASSERT_TRUE(save_memory(make_memory("m1", 1)).ok());
+  ASSERT_EQ(list_memories().size(), 1u);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_TRUE(save_memory(make_memory("m2", 2)).ok());
+  EXPECT_EQ(list_memories().size(), 1u);
+  ASSERT_TRUE(save_memory(make_memory("m3", 3)).ok());
+  EXPECT_EQ(list_memories().size(), 2u);
+
+  FolderWatch watch;
+  watch.start(folder);
+  ASSERT_TRUE(watch.active());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  EXPECT_FALSE(watch.quiet(folder));
+  EXPECT_FALSE(watch.active());
+  EXPECT_FALSE(watch.quiet(folder));
 }
 
 TEST_F(MemoryCacheTest, LockAndDestroyDropTheCache) {
