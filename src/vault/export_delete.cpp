@@ -99,9 +99,23 @@ BulkDeletion delete_all_memory_files() {
   return done;
 }
 
-Status delete_memory_file(std::string_view id) {
+Status delete_memory_file(std::string_view id, const std::optional<MemoryDigest>& shown,
+                          bool& changed) {
+  changed = false;
   if (Status s = check_memory_id(id); !s.ok()) return s;
-  auto r = remove_if_present(data_folder() / kMemoriesFolder / (std::string(id) + ".enc"));
+  const std::string name = memory_file_name(id);
+  if (data_file_absent(name)) return err("Memory not found: " + std::string(id));
+  // Only the bytes the window showed go: a file that replaced them since (a save elsewhere, a
+  // file renamed into this name) is not the memory the owner chose to delete.
+  const fs::path path = data_folder() / name;
+  auto bytes = kw::read_file(path, kMaxMemoryFileBytes);
+  if (!bytes.ok()) return err("Delete error: " + bytes.error());
+  if (!shown || sha256_of(*bytes) != *shown) {
+    changed = true;
+    return err("Memory " + std::string(id) +
+               (shown ? " changed since it was shown; not deleted" : " was not shown; not deleted"));
+  }
+  auto r = remove_if_present(path);
   if (!r.ok()) return err(r.error());
   if (!*r) return err("Memory not found: " + std::string(id));
   return {};

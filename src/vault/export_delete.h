@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,13 @@ struct BulkDeletion {
 BulkDeletion delete_memories_of_kind(MemoryKind kind);
 // Removes every listed memory (the files vault_memory_files names).
 BulkDeletion delete_all_memory_files();
-// Removes "memories/{id}.enc": "Memory not found: {id}" when there is no such file,
-// "Delete error: {cause}" when the removal fails, the id refusal when it is not a plain name.
-Status delete_memory_file(std::string_view id);
+// Removes "memories/{id}.enc" of a memory the window showed, only while the file holds the bytes
+// it was shown from (`shown`, their digest). When it holds others, or nothing was shown, nothing
+// is removed, `changed` is set and the error says so ("Memory {id} changed since it was shown;
+// not deleted", "Memory {id} was not shown; not deleted"). Otherwise the error is "Memory not
+// found: {id}" when there is no such file, "Delete error: {cause}" when the file cannot be read
+// or removed, the id refusal when it is not a plain name.
+Status delete_memory_file(std::string_view id, const std::optional<MemoryDigest>& shown,
+                          bool& changed);
 
 }  // namespace kw::vault

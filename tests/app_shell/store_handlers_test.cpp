@@ -21,6 +21,7 @@
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/memory_delete.h"
+#include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
 #include "ui/app_shell/sharing_toggle.h"
@@ -279,7 +280,9 @@ TEST_F(StoreHandlersTest, DeletingTheOpenMemoryClosesTheOverlayOrShowsWhy) {
   EXPECT_EQ(file_bytes(data() / "sentinel.enc"), "keep");
   EXPECT_TRUE(filters_seen_.empty());
 
-  shell_.set("detail_id", QStringLiteral("gone"));
+  // The memory the overlay opened goes.
+  on_open_memory(shell_, QStringLiteral("gone"));
+  ASSERT_EQ(shell_.get_text("detail_id"), "gone");
   shell_.set("detail_confirm_delete", true);
   shell_.set("memories_list_title", QStringLiteral("stale"));
   raise("delete_memory");

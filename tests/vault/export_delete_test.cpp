@@ -374,17 +374,64 @@ TEST_F(ExportDeleteTest, BulkDeletionsLeaveNoTemporaryCopyBehind) {
   }
 }
 
-TEST_F(ExportDeleteTest, DeletingOneMemoryNamesWhatWentWrong) {
-  ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2024")).ok());
-  ASSERT_TRUE(delete_memory_file("one").ok());
-  EXPECT_FALSE(fs::exists(data() / "memories" / "one.enc"));
-  Status again = delete_memory_file("one");
+// One memory is deleted only while its file holds the bytes it was shown from: the digest a
+// load gives is that of the bytes the save wrote, and any other bytes in the file keep it.
+TEST_F(ExportDeleteTest, DeletingOneMemoryTakesOnlyTheBytesItWasShownFromAndNamesWhatWentWrong) {
+  MemoryDigest written{};
+  ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2024"), &written).ok());
+  MemoryDigest read{};
+  ASSERT_TRUE(load_memory("one", &read).ok());
+  EXPECT_EQ(read, written);
+  const fs::path file = data() / "memories" / "one.enc";
+  const std::string shown_bytes = file_bytes(file);
+
+  // A save since (sealed afresh), another memory's file renamed into the name, bytes that are
+  // no memory: none of them is what was shown. Without a digest nothing was shown.
+  ASSERT_TRUE(save_memory(make_memory("other", MemoryKind::Snapshot, "2024")).ok());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool shown;
+    const char* error;
+  } refused[] = {
+      {"saved again", [] { ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2025")).ok()); },
+       true, "Memory one changed since it was shown; not deleted"},
+      {"another file renamed into its name",
+       [&] { fs::rename(data() / "memories" / "other.enc", file); }, true,
+       "Memory one changed since it was shown; not deleted"},
+      {"plain text", [&] { ASSERT_TRUE(write_file_atomic(file, "my notes").ok()); }, true,
+       "Memory one changed since it was shown; not deleted"},
+      {"not shown", [] {}, false, "Memory one was not shown; not deleted"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const std::string now = file_bytes(file);
+    bool changed = false;
+    Status deleted = delete_memory_file("one", c.shown ? std::optional(written) : std::nullopt, changed);
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error(), c.error);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(file_bytes(file), now);
+  }
+
+  // The bytes shown, back in place: they go.
+  ASSERT_TRUE(write_file_atomic(file, shown_bytes).ok());
+  bool changed = true;
+  ASSERT_TRUE(delete_memory_file("one", written, changed).ok());
+  EXPECT_FALSE(changed);
+  EXPECT_FALSE(fs::exists(file));
+
+  Status again = delete_memory_file("one", written, changed);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "Memory not found: one");
+  EXPECT_FALSE(changed);
   fs::create_directories(data() / "memories" / "dir.enc" / "x");
-  Status folder = delete_memory_file("dir");
+  Status folder = delete_memory_file("dir", written, changed);
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().rfind("Delete error: ", 0), 0u) << folder.error();
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(fs::exists(data() / "memories" / "dir.enc" / "x"));
 }
 
 }  // namespace

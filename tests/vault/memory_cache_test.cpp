@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "vault/export_delete.h"
 #include "vault/folder_watch.h"
 #include "vault/identity.h"
 #include "vault/memory_cache.h"
@@ -150,7 +149,7 @@ TEST_F(MemoryCacheTest, ListingAfterRandomChangesEqualsAFullRead) {
           ASSERT_TRUE(save_memory(make_memory(id, ++version)).ok());
           break;
         case 2:  // removed
-          (void)delete_memory_file(id);
+          fs::remove(file_of(id));
           break;
         case 3: {  // another memory's file copied over this one in place, behind our back
           const fs::path from = file_of(pick());
@@ -235,7 +234,7 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
 
   // One memory replaced and one removed: only the replaced one is opened.
   ASSERT_TRUE(save_memory(make_memory("m3", 100)).ok());
-  ASSERT_TRUE(delete_memory_file("m5").ok());
+  ASSERT_TRUE(fs::remove(file_of("m5")));
   EXPECT_EQ(opened_by_listing(19), 1u);
   EXPECT_EQ(memory_cache_size_for_test(), 19u);
   // Nothing changed since: nothing is opened, however fresh the last file.
@@ -252,7 +251,7 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
   EXPECT_EQ(opened_by_listing(18), 1u);
 
   // (With any other change in the folder it is opened again.)
-  ASSERT_TRUE(delete_memory_file("m7").ok());
+  ASSERT_TRUE(fs::remove(file_of("m7")));
   EXPECT_EQ(opened_by_listing(18), 0u);
 
   // A file reached through a link is looked at on every listing; it is opened again once its

@@ -147,8 +147,10 @@ TEST_F(MemoryStoreTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouc
     auto loaded = load_memory(id);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error(), saved.error());
-    Status deleted = delete_memory_file(id);
+    bool changed = false;
+    Status deleted = delete_memory_file(id, std::nullopt, changed);
     ASSERT_FALSE(deleted.ok());
+    EXPECT_FALSE(changed);
     EXPECT_EQ(deleted.error(), saved.error());
   }
   EXPECT_EQ(file_bytes(sentinel), "keep");
@@ -179,7 +181,10 @@ TEST_F(MemoryStoreTest, AnIdEndingInEncIsListedLoadedAndDeletedUnderItsOwnName) 
   EXPECT_EQ(list_memory_files(), std::vector<std::string>{"notes.enc.enc"});
   EXPECT_EQ(ids_of(list_memories()), std::vector<std::string>{"notes.enc"});
   EXPECT_TRUE(records_at(log::Level::Warn).empty());
-  ASSERT_TRUE(delete_memory_file("notes.enc").ok());
+  MemoryDigest shown{};
+  ASSERT_TRUE(load_memory("notes.enc", &shown).ok());
+  bool changed = false;
+  ASSERT_TRUE(delete_memory_file("notes.enc", shown, changed).ok());
   EXPECT_TRUE(list_memory_files().empty());
 }
 
