@@ -180,6 +180,15 @@ VaultKey::~VaultKey() { wipe(); }
 
 void VaultKey::wipe() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
 
+// ---- digest ---------------------------------------------------------------------------------
+
+Sha256Digest sha256_of(std::string_view bytes) {
+  Sha256Digest digest{};
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  return digest;
+}
+
 // ---- hex ------------------------------------------------------------------------------------
 
 std::string hex_encode(const std::uint8_t* data, std::size_t len) {

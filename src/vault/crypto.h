@@ -87,6 +87,11 @@ class EnvelopeOpener {
   bool cipher_set_ = false;
 };
 
+// The SHA-256 of some bytes. Two reads of a file gave the same bytes exactly when their digests
+// are equal: the stores keep it to tell whether a file still holds what was read from it.
+using Sha256Digest = std::array<std::uint8_t, 32>;
+Sha256Digest sha256_of(std::string_view bytes);
+
 std::string hex_encode(const std::uint8_t* data, std::size_t len);
 std::string hex_encode(const Bytes& data);
 Result<Bytes> hex_decode(std::string_view text);

@@ -113,7 +113,7 @@ Result<Envelope> envelope_from_bytes(std::string_view name, const Result<std::st
   return env;
 }
 
-Status write_envelope(std::string_view name, const Envelope& env) {
+Status write_envelope(std::string_view name, const Envelope& env, Sha256Digest* written) {
   const std::filesystem::path path = data_folder() / std::string(name);
   Status dirs = kw::create_dirs_private(path.parent_path());
   if (!dirs.ok()) return err("Dir create error: " + dirs.error());
@@ -122,10 +122,11 @@ Status write_envelope(std::string_view name, const Envelope& env) {
   // Written beside the target and renamed over it: a crash leaves the old file or the new one.
   Status s = kw::write_file_atomic(path, *bytes);
   if (!s.ok()) return err("Write error: " + s.error());
+  if (written) *written = sha256_of(*bytes);
   return {};
 }
 
-Status sealed_write(std::string_view name, std::string_view serialized) {
+Status sealed_write(std::string_view name, std::string_view serialized, Sha256Digest* written) {
   auto key = session_key();
   if (!key.ok()) return err(key.error());
   auto meta = read_vault_meta();
@@ -134,7 +135,7 @@ Status sealed_write(std::string_view name, std::string_view serialized) {
   if (!salt.ok()) return err(salt.error());
   auto env = encrypt_envelope(*key, serialized, *salt);
   if (!env.ok()) return err(env.error());
-  return write_envelope(name, *env);
+  return write_envelope(name, *env, written);
 }
 
 Result<SealedRead> sealed_read(std::string_view name, bool* read_failed) {

@@ -36,11 +36,13 @@ Result<Envelope> read_envelope(std::string_view name);
 // What read_envelope gives for `name` once the file's bytes (or the error of reading them)
 // are in hand.
 Result<Envelope> envelope_from_bytes(std::string_view name, const Result<std::string>& bytes);
-Status write_envelope(std::string_view name, const Envelope& env);
+// With `written`, the digest of the bytes written is put there once they are in place.
+Status write_envelope(std::string_view name, const Envelope& env, Sha256Digest* written = nullptr);
 
 // Sealed write: key copy, vault record, salt, seal, write. `serialized` is the record's
-// compact JSON, already made by the store.
-Status sealed_write(std::string_view name, std::string_view serialized);
+// compact JSON, already made by the store; `written` as for write_envelope.
+Status sealed_write(std::string_view name, std::string_view serialized,
+                    Sha256Digest* written = nullptr);
 
 // Sealed read up to the plaintext bytes: key copy, envelope, open. The store then checks UTF-8
 // and parses with its own texts. `*read_failed` is set to true when the error came from

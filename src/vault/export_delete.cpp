@@ -7,9 +7,7 @@
 #include <utility>
 
 #include "common/fault_point.h"
-#include "common/file_id.h"
 #include "common/files.h"
-#include "common/log.h"
 #include "common/strict_json.h"
 #include "platform/paths.h"
 #include "vault/data_files.h"
@@ -40,20 +38,9 @@ Result<bool> remove_if_present(const fs::path& path) {
   return true;
 }
 
-// True for an entry that is there but is no file the memory listing could read: a folder, a
-// FIFO, a link to neither. A regular file, or a link to one (the listing follows it; removing
-// the entry removes only the link), is a memory file.
-bool is_no_memory_file(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;  // the removal reports what is wrong
-  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return true;
-  return !S_ISREG(st.st_mode);
-}
-
-// Removes one memory file of a bulk deletion and counts the outcome. What is not a memory file
-// is passed over; a failure is counted and the pass goes on.
+// Removes one memory file of a bulk deletion and counts the outcome; a failure is counted and
+// the pass goes on.
 void remove_in_bulk(const fs::path& path, BulkDeletion& done) {
-  if (is_no_memory_file(path)) return;
   auto r = remove_if_present(path);
   if (!r.ok()) {
     if (done.failed++ == 0) done.error = r.error();
@@ -96,15 +83,10 @@ Result<fs::path> export_memories(TimePoint now) {
 BulkDeletion delete_memories_of_kind(MemoryKind kind) {
   // Leftovers of interrupted writes may hold old copies of the memories that are going.
   remove_stale_temp_files_of_vault();
-  const fs::path folder = data_folder() / kMemoriesFolder;
   BulkDeletion done;
-  for (const auto& m : list_memories()) {
-    if (m.kind != kind) continue;
-    if (!is_safe_file_id(m.id)) {
-      log::warn(kMemoryLogTarget, check_memory_id(m.id).error() + "; its file is left alone");
-      continue;
-    }
-    remove_in_bulk(folder / (m.id + ".enc"), done);
+  // Each memory goes through the file it was listed from (its id is that file's name).
+  for (const SharedMemory& m : list_shared_memories()) {
+    if (m->kind == kind) remove_in_bulk(data_folder() / memory_file_name(m->id), done);
   }
   return done;
 }
@@ -113,13 +95,27 @@ BulkDeletion delete_all_memory_files() {
   remove_stale_temp_files_of_vault();
   const fs::path folder = data_folder() / kMemoriesFolder;
   BulkDeletion done;
-  for (const auto& name : list_memory_files()) remove_in_bulk(folder / name, done);
+  for (const auto& name : vault_memory_files()) remove_in_bulk(folder / name, done);
   return done;
 }
 
-Status delete_memory_file(std::string_view id) {
+Status delete_memory_file(std::string_view id, const std::optional<MemoryDigest>& shown,
+                          bool& changed) {
+  changed = false;
   if (Status s = check_memory_id(id); !s.ok()) return s;
-  auto r = remove_if_present(data_folder() / kMemoriesFolder / (std::string(id) + ".enc"));
+  const std::string name = memory_file_name(id);
+  if (data_file_absent(name)) return err("Memory not found: " + std::string(id));
+  // Only the bytes the window showed go: a file that replaced them since (a save elsewhere, a
+  // file renamed into this name) is not the memory the owner chose to delete.
+  const fs::path path = data_folder() / name;
+  auto bytes = kw::read_file(path, kMaxMemoryFileBytes);
+  if (!bytes.ok()) return err("Delete error: " + bytes.error());
+  if (!shown || sha256_of(*bytes) != *shown) {
+    changed = true;
+    return err("Memory " + std::string(id) +
+               (shown ? " changed since it was shown; not deleted" : " was not shown; not deleted"));
+  }
+  auto r = remove_if_present(path);
   if (!r.ok()) return err(r.error());
   if (!*r) return err("Memory not found: " + std::string(id));
   return {};

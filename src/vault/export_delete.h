@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,20 +38,24 @@ struct BulkDeletion {
 };
 
 // Both bulk deletions first remove what interrupted writes left in the data and memories
-// folders (remove_stale_temp_files_of_vault), so no old copy of a memory outlives them. Each
-// removes every memory file it meets: a file that cannot be removed is counted as failed and
-// the pass goes on with the next one. An entry under a memory file's name that is not a file
-// the listing could read (a folder, a FIFO, a link to neither) is no memory: it is passed over
-// and not counted, as the listing passes over it.
+// folders (remove_stale_temp_files_of_vault), so no old copy of a memory outlives them. They
+// remove exactly the memories the listing holds (the files that open under the held key, each
+// through the file it was listed from) and nothing else of the memories folder: a file that does
+// not open as a memory is no memory, whatever its name. A file that cannot be removed is
+// counted as failed and the pass goes on with the next one; one that went meanwhile is not
+// counted. While the vault is locked nothing is listed, so nothing is removed.
 //
-// Removes the file of every listed memory of `kind`. A memory whose file is not there is
-// skipped and not counted; so is one whose id is not a plain file name (it cannot name a file
-// of the folder; a warning names it).
+// Removes every listed memory of `kind`.
 BulkDeletion delete_memories_of_kind(MemoryKind kind);
-// Removes every memory file of the folder, those list_memory_files names (no key needed).
+// Removes every listed memory (the files vault_memory_files names).
 BulkDeletion delete_all_memory_files();
-// Removes "memories/{id}.enc": "Memory not found: {id}" when there is no such file,
-// "Delete error: {cause}" when the removal fails, the id refusal when it is not a plain name.
-Status delete_memory_file(std::string_view id);
+// Removes "memories/{id}.enc" of a memory the window showed, only while the file holds the bytes
+// it was shown from (`shown`, their digest). When it holds others, or nothing was shown, nothing
+// is removed, `changed` is set and the error says so ("Memory {id} changed since it was shown;
+// not deleted", "Memory {id} was not shown; not deleted"). Otherwise the error is "Memory not
+// found: {id}" when there is no such file, "Delete error: {cause}" when the file cannot be read
+// or removed, the id refusal when it is not a plain name.
+Status delete_memory_file(std::string_view id, const std::optional<MemoryDigest>& shown,
+                          bool& changed);
 
 }  // namespace kw::vault

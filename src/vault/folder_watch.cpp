@@ -38,11 +38,19 @@ void FolderWatch::stop() {
 bool FolderWatch::quiet(const std::filesystem::path& folder) {
   if (fd_ < 0) return false;
   bool quiet = true;
+  bool lost = false;
   alignas(struct inotify_event) char buf[16384];
   for (;;) {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
       quiet = false;
+      // A folder removed or moved away takes the watch with it. A folder made again under its
+      // name may get the same inode number, and would pass for the watched one unwatched.
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(buf + at);
+        lost = lost || (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0;
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -51,6 +59,7 @@ bool FolderWatch::quiet(const std::filesystem::path& folder) {
     stop();
     return false;
   }
+  if (lost) stop();
   if (!quiet) return false;
   struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;

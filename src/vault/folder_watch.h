@@ -23,7 +23,8 @@ class FolderWatch {
   void stop();
 
   // Reads every waiting event; true when there was none and `folder` is still the watched
-  // folder (the path may have been pointed at another one above it).
+  // folder (the path may have been pointed at another one above it). A watch whose folder was
+  // removed or moved away stops (it watches nothing any more).
   bool quiet(const std::filesystem::path& folder);
 
  private:

@@ -9,8 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include <openssl/evp.h>
-
 #include "common/file_id.h"
 #include "common/files.h"
 #include "common/text.h"
@@ -49,13 +47,6 @@ void report(std::string_view code, std::string detail) {
 }
 
 bool is_item_file(const std::string& name) { return fs::path(name).extension() == ".json"; }
-
-ItemDigest digest_of(std::string_view bytes) {
-  ItemDigest digest{};
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
-  return digest;
-}
 
 // The folder that holds "Lodestar": the user's data home, or the data folder.
 fs::path inbox_home() {
@@ -277,7 +268,7 @@ Result<InboxItem> parse_item(std::string_view text) {
 
 Result<InboxItem> read_inbox_item(std::string_view text) {
   auto item = parse_item(text);
-  if (item.ok()) item->digest = digest_of(text);
+  if (item.ok()) item->digest = sha256_of(text);
   return item;
 }
 
@@ -388,7 +379,7 @@ Result<std::string> import_item(std::string_view id, const std::optional<ItemDig
   auto text = folder->read(file, kMaxInboxItemBytes);
   if (!text.ok()) return err("Read inbox item: " + text.error());
   // Any change of the bytes counts, one that leaves them unreadable included.
-  const ItemDigest digest = digest_of(*text);
+  const ItemDigest digest = sha256_of(*text);
   if (shown && shown->has_value() && **shown != digest) {
     changed = true;
     return err("Inbox item " + quote_json(id) + " changed since it was shown; not stored");

@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kMaxInboxItemBytes = std::uint64_t{8} << 20;
 
 // The SHA-256 of the bytes an item was read from: two reads of a file give the same item exactly
 // when their digests are equal.
-using ItemDigest = std::array<std::uint8_t, 32>;
+using ItemDigest = Sha256Digest;
 
 struct InboxItem {
   std::string id;

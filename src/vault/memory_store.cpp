@@ -49,17 +49,19 @@ std::string quoted_memory_id(std::string_view id) {
                                          nlohmann::detail::error_handler_t::replace);
 }
 
-// Loads memory `id`; with an open memories folder `dir_fd` its file is read through it.
+// Loads memory `id`; with an open memories folder `dir_fd` its file is read through it. With
+// `read`, the digest of the file's bytes is put there.
 Result<Memory> load_with_key(EnvelopeOpener& opener, const VaultKey& key, std::string_view id,
-                             int dir_fd = -1) {
+                             int dir_fd = -1, MemoryDigest* read = nullptr) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   const std::string name = memory_file_name(id);
   // A file larger than any memory the store writes is refused before a byte of it is read.
-  auto env = envelope_from_bytes(
-      name, dir_fd >= 0 ? kw::read_file_at(dir_fd, fs::path(name).filename().string(),
-                                           kMaxMemoryFileBytes)
-                        : kw::read_file(data_folder() / name, kMaxMemoryFileBytes));
+  const auto bytes = dir_fd >= 0 ? kw::read_file_at(dir_fd, fs::path(name).filename().string(),
+                                                    kMaxMemoryFileBytes)
+                                 : kw::read_file(data_folder() / name, kMaxMemoryFileBytes);
+  auto env = envelope_from_bytes(name, bytes);
   if (!env.ok()) return err(env.error());
+  if (read) *read = sha256_of(*bytes);
   auto plain = opener.open(key, *env);
   if (!plain.ok()) return err(plain.error());
   std::string_view text(reinterpret_cast<const char*>(plain->data()), plain->size());
@@ -181,7 +183,7 @@ std::string memory_id_of_file(std::string_view file_name) {
   return std::string(file_name);
 }
 
-Status save_memory(const Memory& memory) {
+Status save_memory(const Memory& memory, MemoryDigest* written) {
   if (Status s = check_memory_id(memory.id); !s.ok()) return s;
   // A locked vault reports that before anything else.
   if (auto key = session_key(); !key.ok()) return err(key.error());
@@ -191,17 +193,17 @@ Status save_memory(const Memory& memory) {
     return err("Memory too large: " + std::to_string(text->size()) + " bytes, at most " +
                std::to_string(kMaxMemoryJsonBytes));
   }
-  if (Status s = sealed_write(memory_file_name(memory.id), *text); !s.ok()) return s;
+  if (Status s = sealed_write(memory_file_name(memory.id), *text, written); !s.ok()) return s;
   (void)append_activity(ActivityAction::MemoryStored, activity_detail::stored(memory.title));
   return {};
 }
 
-Result<Memory> load_memory(std::string_view id) {
+Result<Memory> load_memory(std::string_view id, MemoryDigest* read) {
   if (Status s = check_memory_id(id); !s.ok()) return err(s.error());
   auto key = session_key();
   if (!key.ok()) return err(key.error());
   EnvelopeOpener opener;
-  return load_with_key(opener, *key, id);
+  return load_with_key(opener, *key, id, -1, read);
 }
 
 std::vector<std::string> list_memory_files() {

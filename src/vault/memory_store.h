@@ -78,13 +78,20 @@ std::string memory_file_name(std::string_view id);
 // The id of a memory file: its name without its one ".enc".
 std::string memory_id_of_file(std::string_view file_name);
 
+// The digest of a memory file's bytes: the file still holds what a memory was read from (or
+// saved as) exactly while the digest of its bytes is the same. Every save seals afresh, so every
+// save changes it.
+using MemoryDigest = Sha256Digest;
+
 // Creates or replaces the memory's file, then records "Stored: {title}" in the activity log.
 // A memory whose JSON is larger than kMaxMemoryJsonBytes is refused and nothing is written.
-Status save_memory(const Memory& memory);
+// With `written`, the digest of the file written is put there.
+Status save_memory(const Memory& memory, MemoryDigest* written = nullptr);
 // The memory of "memories/{id}.enc". A memory's id is always the name of the file it was read
 // from: a file whose sealed id differs (renamed or copied by hand) is read as the memory `id`,
-// with a warning, so that nothing read from one file ever leads to another.
-Result<Memory> load_memory(std::string_view id);
+// with a warning, so that nothing read from one file ever leads to another. With `read`, the
+// digest of the bytes it was read from is put there.
+Result<Memory> load_memory(std::string_view id, MemoryDigest* read = nullptr);
 // Every memory that can be loaded, newest updated_at first (byte-wise, stable); files that do
 // not load are skipped with a warning. Empty while the vault is locked.
 std::vector<Memory> list_memories();

@@ -21,6 +21,7 @@
 #include "ui/app_shell/activity_clear.h"
 #include "ui/app_shell/app_shell.h"
 #include "ui/app_shell/memory_delete.h"
+#include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/refresh.h"
 #include "ui/app_shell/remove_me_screen.h"
 #include "ui/app_shell/sharing_toggle.h"
@@ -180,34 +181,33 @@ TEST_F(StoreHandlersTest, BulkDeletionsRefreshExceptForRowsOutsideTheKindList) {
   EXPECT_EQ(vault::list_memory_files(), std::vector<std::string>{"s1.enc"});
   EXPECT_EQ(last_activity(), "Bulk deleted 1 evidence memories");
 
+  // Locked, nothing is listed: nothing goes and nothing is recorded.
   lock();
   raise("delete_all_memories");
   EXPECT_EQ(refreshes_, 2);
-  EXPECT_TRUE(vault::list_memory_files().empty());
+  EXPECT_EQ(vault::list_memory_files(), std::vector<std::string>{"s1.enc"});
   unlock();
   EXPECT_EQ(last_activity(), "Bulk deleted 1 evidence memories") << "locked: no entry";
+  raise("delete_all_memories");
+  EXPECT_EQ(refreshes_, 3);
+  EXPECT_TRUE(vault::list_memory_files().empty());
+  EXPECT_EQ(last_activity(), "Deleted all 1 memories");
 }
 
 // A memory file that cannot be removed keeps neither the rest from going nor the page from
-// saying so; a later pass that removes everything empties the line.
+// saying so, and what went is recorded; a later pass that removes everything empties the line.
 TEST_F(StoreHandlersTest, BulkDeletionsGoOnPastAFileThatCannotBeRemovedAndSaySo) {
   struct Case {
     const char* name;
     std::function<void()> raise;
     const char* status;
-    // The memory files in the order the deletion meets them.
-    std::function<std::vector<std::string>()> order;
+    const char* entry;  // the activity entry of the pass with one failure
   };
   const std::vector<Case> cases = {
-      {"delete all", [this] { raise("delete_all_memories"); },
-       "delete_all_status", [] { return vault::list_memory_files(); }},
-      {"delete by kind", [this] { raise("delete_kind", 1); },
-       "delete_kind_status",
-       [] {
-         std::vector<std::string> names;
-         for (const auto& m : vault::list_memories()) names.push_back(m.id + ".enc");
-         return names;
-       }},
+      {"delete all", [this] { raise("delete_all_memories"); }, "delete_all_status",
+       "Deleted all 5 memories"},
+      {"delete by kind", [this] { raise("delete_kind", 1); }, "delete_kind_status",
+       "Bulk deleted 5 evidence memories"},
   };
   test::use_shipped_texts();
   for (const Case& c : cases) {
@@ -218,8 +218,8 @@ TEST_F(StoreHandlersTest, BulkDeletionsGoOnPastAFileThatCannotBeRemovedAndSaySo)
       ASSERT_TRUE(vault::save_memory(make_memory("m" + std::to_string(i),
                                                  vault::MemoryKind::Evidence)).ok());
     }
-    const std::string before = last_activity();
-    const std::vector<std::string> order = c.order();
+    // Both deletions meet the memory files in the listing's order.
+    const std::vector<std::string> order = vault::vault_memory_files();
     ASSERT_EQ(order.size(), 6u);
     records_.clear();
     {
@@ -229,7 +229,7 @@ TEST_F(StoreHandlersTest, BulkDeletionsGoOnPastAFileThatCannotBeRemovedAndSaySo)
     EXPECT_EQ(vault::list_memory_files(), std::vector<std::string>{order[2]});
     EXPECT_EQ(shell_.get_text(c.status).toStdString(),
               "Could not delete 1 of the memories: Delete error: " + os_error_text(EISDIR));
-    EXPECT_EQ(last_activity(), before) << "a pass with a failure records nothing";
+    EXPECT_EQ(last_activity(), c.entry);
     std::vector<std::string> warns;
     for (const auto& r : records_at(log::Level::Warn)) {
       if (r.target == kRemoveMeLogTarget) warns.push_back(r.message);
@@ -280,7 +280,9 @@ TEST_F(StoreHandlersTest, DeletingTheOpenMemoryClosesTheOverlayOrShowsWhy) {
   EXPECT_EQ(file_bytes(data() / "sentinel.enc"), "keep");
   EXPECT_TRUE(filters_seen_.empty());
 
-  shell_.set("detail_id", QStringLiteral("gone"));
+  // The memory the overlay opened goes.
+  on_open_memory(shell_, QStringLiteral("gone"));
+  ASSERT_EQ(shell_.get_text("detail_id"), "gone");
   shell_.set("detail_confirm_delete", true);
   shell_.set("memories_list_title", QStringLiteral("stale"));
   raise("delete_memory");

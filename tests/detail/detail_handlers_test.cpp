@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "common/files.h"
 #include "i18n/i18n.h"
 #include "shell/shell_fixture.h"
 #include "support/test_env.h"
@@ -462,6 +464,92 @@ TEST_F(DetailHandlersTest, AMemoryRemovedWhileOpenGivesItsErrorAndKeepsTheOverla
   EXPECT_EQ(text("detail_status"), "Load error: " + QString::fromStdString(vault::load_memory("mem_2").error()));
   unlock();
   EXPECT_EQ(reload("mem_2").title, "Title of mem_2") << "nothing was written";
+}
+
+// What the owner was shown is what Save and Delete act on: a file that holds something else
+// since the overlay opened it (a save elsewhere, another memory's file renamed into its name,
+// bytes that are no memory) is neither written over nor deleted. The overlay shows the memory
+// the file holds now, says why, and the next Save or Delete acts on that; bytes that are no
+// memory give Save its load error and Delete the overlay of a memory not found.
+TEST_F(DetailHandlersTest, SaveAndDeleteShowAgainAMemoryWhoseFileChangedSinceItWasOpened) {
+  const fs::path file = data() / "memories" / "mem_1.enc";
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* title_now;  // the title the file holds now; none when it is no memory
+  } changes[] = {
+      {"saved elsewhere",
+       [this] {
+         vault::Memory m = memory("mem_1", vault::MemoryKind::Evidence, R"({"description":"new"})");
+         m.title = "Saved elsewhere";
+         store(m);
+       },
+       "Saved elsewhere"},
+      {"another memory's file renamed into its name",
+       [this, &file] {
+         store(memory("mem_other", vault::MemoryKind::Reflection, R"("other text")"));
+         fs::rename(data() / "memories" / "mem_other.enc", file);
+       },
+       "Title of mem_other"},
+      {"bytes that are no memory",
+       [&file] { ASSERT_TRUE(write_file_atomic(file, "plain notes").ok()); }, nullptr},
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } actions[] = {
+      {"save",
+       [this] {
+         w_->h.set("edit_title", "Typed");
+         raise("save_clicked");
+       }},
+      {"delete",
+       [this] {
+         raise("delete_clicked");
+         raise("confirm_delete_clicked");
+       }},
+  };
+  for (const auto& action : actions) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(action.what) + ", " + change.what);
+      store(memory("mem_1", vault::MemoryKind::Evidence, R"({"description":"shown"})"));
+      open("mem_1");
+      change.change();
+      const std::string now = file_bytes(file);
+
+      action.act();
+      EXPECT_EQ(file_bytes(file), now) << "the file is left as it is";
+      EXPECT_TRUE(flag("detail_open"));
+      EXPECT_FALSE(flag("detail_confirm_delete"));
+      EXPECT_TRUE(flag("detail_status_visible"));
+      const bool save = std::string_view(action.what) == "save";
+      if (change.title_now == nullptr) {
+        if (save) {
+          EXPECT_TRUE(text("detail_status").startsWith(kDetailLoadError)) << text("detail_status").toStdString();
+          continue;
+        }
+        EXPECT_EQ(text("detail_status"), kDetailChanged);
+        EXPECT_EQ(text("detail_title"), kDetailNotFoundTitle);
+        EXPECT_EQ(text("detail_id"), "") << "Save and Delete now do nothing";
+        continue;
+      }
+      EXPECT_EQ(text("detail_status"), kDetailChanged);
+      EXPECT_EQ(text("detail_title"), change.title_now);
+      if (save) w_->h.save_png(QStringLiteral("detail_changed_shown_again"));
+      EXPECT_EQ(text("edit_title"), change.title_now);
+      EXPECT_EQ(text("detail_id"), "mem_1");
+
+      // What is shown now is what the next click acts on.
+      action.act();
+      if (save) {
+        EXPECT_EQ(text("detail_status"), kDetailSaved);
+        EXPECT_EQ(reload("mem_1").title, "Typed");
+      } else {
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_FALSE(flag("detail_open"));
+      }
+    }
+  }
 }
 
 TEST_F(DetailHandlersTest, HandlersLeaveAGoneWindowAlone) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "app/runtime_controller.h"
@@ -461,6 +462,130 @@ TEST_F(RemoveMeWindow, ExportThenDeleteOneKindThenAllThenDestroy) {
   EXPECT_TRUE(w_.h.get("vault_unlocked").toBool());
   EXPECT_EQ(w_.h.get("runtime_message").toString(), "");
   EXPECT_EQ(w_.h.get("stat_total").toString(), "0");
+}
+
+// Memory files renamed and copied by hand: the achievement a1's file is now "a.enc", the
+// reflection r1's file has taken a1's old name, and e1 has a copy as a file manager makes one.
+// Each memory is acted on through the file it was listed from: its row opens it, the detail's
+// Save writes it and nothing else, and the Remove Me page counts and deletes it by its kind.
+TEST_F(RemoveMeWindow, MemoryFilesRenamedOrCopiedByHandAreActedOnThroughTheirOwnFiles) {
+  const fs::path dir = vault::data_folder() / "memories";
+  fs::rename(dir / "a1.enc", dir / "a.enc");
+  fs::rename(dir / "r1.enc", dir / "a1.enc");
+  fs::copy_file(dir / "e1.enc", dir / "e1 (copy).enc");
+  const std::string reflection = bytes_of(dir / "a1.enc");
+  const auto files = [&dir] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  // Each row opens the memory it shows.
+  tap("nav_pill_memories");
+  const QVariantList rows = w_.h.get("memory_rows").toList();
+  ASSERT_EQ(rows.size(), 8);
+  int renamed_row = -1;
+  for (int i = 0; i < rows.size(); ++i) {
+    const QString title = rows[i].toMap().value("title").toString();
+    SCOPED_TRACE(title.toStdString());
+    if (title == "Memory a1") renamed_row = i;
+    tap(QStringLiteral("memory_row_%1").arg(i));
+    ASSERT_TRUE(w_.h.get("detail_open").toBool());
+    EXPECT_EQ(w_.h.get("detail_title").toString(), title);
+    tap("detail_close_button");
+  }
+
+  // Save writes the file the detail was opened from, and only that file.
+  ASSERT_GE(renamed_row, 0);
+  tap(QStringLiteral("memory_row_%1").arg(renamed_row));
+  w_.h.set("edit_title", "Memory a1, renamed");
+  tap("save_button");
+  EXPECT_EQ(w_.h.get("detail_status").toString(), "Saved.");
+  tap("detail_close_button");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.enc", "a1.enc", "a2.enc", "c1.enc", "e1 (copy).enc",
+                                               "e1.enc", "r2.enc", "r3.enc"}));
+  EXPECT_EQ(vault::load_memory("a")->title, "Memory a1, renamed");
+  EXPECT_EQ(bytes_of(dir / "a1.enc"), reflection);
+
+  // The page counts each file as the memory it holds; a kind's deletion takes those files.
+  tap("nav_pill_settings");
+  tap("remove_open_button");
+  EXPECT_EQ(label_of_row(0), "Achievement (2)");
+  EXPECT_EQ(label_of_row(1), "Evidence (2)");
+  EXPECT_EQ(label_of_row(2), "Reflection (3)");
+  click_in("kind_row_0", "kind_delete");
+  click_in("kind_row_0", "kind_confirm");
+  EXPECT_EQ(bytes_of(dir / "a1.enc"), reflection);
+  click_in("kind_row_1", "kind_delete");
+  click_in("kind_row_1", "kind_confirm");
+  EXPECT_EQ(files(), (std::vector<std::string>{"a1.enc", "c1.enc", "r2.enc", "r3.enc"}));
+  w_.settle();
+  EXPECT_EQ(label_of_row(0), "Achievement (0)");
+  EXPECT_EQ(label_of_row(1), "Evidence (0)");
+  EXPECT_EQ(label_of_row(2), "Reflection (3)");
+  auto log = vault::load_activity();
+  ASSERT_TRUE(log.ok());
+  ASSERT_GE(log->size(), 2u);
+  EXPECT_EQ((*log)[log->size() - 2].detail, "Bulk deleted 2 achievement memories");
+  EXPECT_EQ(log->back().detail, "Bulk deleted 2 evidence memories");
+}
+
+// Delete All removes exactly the memories the page counts, the files that open under the vault's
+// key: the owner's plain notes and a link to a file elsewhere, named like memory files, stay; so
+// do the other files of a folder the memories folder is a link to.
+TEST_F(RemoveMeWindow, DeleteAllRemovesTheMemoriesThePageCountsAndNothingElse) {
+  const fs::path dir = vault::data_folder() / "memories";
+  const fs::path archive = home_dir() / "Archive";
+  fs::create_directories(archive);
+  std::ofstream(archive / "photos-backup.enc") << "photos";
+  const struct {
+    const char* what;
+    std::function<void()> lay_out;
+    std::vector<fs::path> owners_files;
+    int count;
+  } layouts[] = {
+      {"the owner's files among the memories",
+       [&] {
+         std::ofstream(dir / "notes.enc") << "my notes";
+         fs::create_symlink(archive / "photos-backup.enc", dir / "photos.enc");
+       },
+       {dir / "notes.enc", dir / "photos.enc"}, 7},
+      {"the memories folder a link to the owner's folder",
+       [&] {
+         fs::remove_all(dir);
+         fs::create_directory_symlink(archive, dir);
+         for (const char* id : {"x1", "x2", "x3"}) {
+           ASSERT_TRUE(vault::save_memory(memory(id, vault::MemoryKind::Snapshot)).ok());
+         }
+       },
+       {}, 3},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    layout.lay_out();
+    std::vector<fs::path> kept = layout.owners_files;
+    kept.push_back(archive / "photos-backup.enc");
+    std::map<fs::path, std::string> before;
+    for (const fs::path& p : kept) before[p] = bytes_of(p);
+    ui::refresh_shell(shell_);
+    w_.settle();
+    const QString count = QStringLiteral(" (%1)").arg(layout.count);
+    EXPECT_EQ(text_of(find_item(w_.find("delete_all_button"), "remove_button_label")),
+              shipped("en", "ui.remove.step3_button") + count);
+
+    tap("delete_all_button");
+    click_in("delete_all_confirm", "confirm_button");
+    EXPECT_TRUE(vault::list_memories().empty());
+    for (const fs::path& p : kept) EXPECT_EQ(bytes_of(p), before[p]) << p;
+    auto log = vault::load_activity();
+    ASSERT_TRUE(log.ok());
+    EXPECT_EQ(log->back().detail, "Deleted all " + std::to_string(layout.count) + " memories");
+    EXPECT_EQ(w_.h.get("delete_all_status").toString(), "");
+    w_.settle();
+    EXPECT_EQ(text_of(find_item(w_.find("delete_all_button"), "remove_button_label")),
+              shipped("en", "ui.remove.step3_button") + " (0)");
+  }
 }
 
 TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {

@@ -279,7 +279,8 @@ TEST_F(ExportDeleteTest, BulkDeletionsPassOverWhatIsNoMemoryFile) {
     EXPECT_NE(r.target, ui::kRemoveMeLogTarget) << r.message;
   }
 
-  // Delete by kind: a listed memory whose own file name is taken by a folder.
+  // Delete by kind: a memory sealed with an id whose file name is taken by a folder. It is
+  // listed under its own file's name and goes by that file; the folder is no memory and stays.
   fs::remove_all(data() / "memories");
   fs::create_directories(data() / "memories");
   ASSERT_TRUE(save_memory(make_memory("first", MemoryKind::Evidence, "2024-03-01")).ok());
@@ -290,50 +291,54 @@ TEST_F(ExportDeleteTest, BulkDeletionsPassOverWhatIsNoMemoryFile) {
   ASSERT_TRUE(save_memory(make_memory("second", MemoryKind::Evidence, "2024-02-02")).ok());
   ASSERT_TRUE(save_memory(make_memory("last", MemoryKind::Evidence, "2024-01-01")).ok());
   ASSERT_TRUE(save_memory(make_memory("kept", MemoryKind::Snapshot, "2024-01-01")).ok());
+  ASSERT_EQ(count_memories_by_kind().at("evidence"), 4u);
 
   records_.clear();
   ui::on_delete_kind(ui::AppShell(), 1);
-  EXPECT_EQ(remaining_files(),
-            (std::vector<std::string>{"blocked.enc", "holder.enc", "kept.enc"}));
+  EXPECT_EQ(remaining_files(), (std::vector<std::string>{"blocked.enc", "kept.enc"}));
+  EXPECT_TRUE(fs::exists(data() / "memories" / "blocked.enc" / "inner"));
+  EXPECT_EQ(count_memories_by_kind().count("evidence"), 0u) << "no listed evidence memory stays";
   log = load_activity();
   ASSERT_TRUE(log.ok());
-  EXPECT_EQ(log->back().detail, "Bulk deleted 3 evidence memories");
+  EXPECT_EQ(log->back().detail, "Bulk deleted 4 evidence memories");
   infos = records_at(log::Level::Info);
   ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0].message, "Deleted 3 evidence memories");
+  EXPECT_EQ(infos[0].message, "Deleted 4 evidence memories");
 }
 
-TEST_F(ExportDeleteTest, DeleteAllWorksWhileLockedAndCountsWhatWent) {
+// Delete All removes the memories the listing holds: while the vault is locked that is none.
+TEST_F(ExportDeleteTest, DeleteAllRemovesNothingWhileLockedAndCountsWhatWent) {
   for (const char* id : {"a", "b", "c", "d"}) {
     ASSERT_TRUE(save_memory(make_memory(id, MemoryKind::Reflection, "2024")).ok());
   }
   const std::size_t entries = activity_size();
 
-  // Locked: every file goes, the entry cannot be written.
   lock();
   records_.clear();
   ui::on_delete_all_memories(ui::AppShell());
-  EXPECT_TRUE(list_memory_files().empty());
+  EXPECT_EQ(remaining_files(), (std::vector<std::string>{"a.enc", "b.enc", "c.enc", "d.enc"}));
   auto infos = records_at(log::Level::Info);
   ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0].message, "Deleted all 4 memories");
+  EXPECT_EQ(infos[0].message, "Deleted all 0 memories");
   unlock();
   EXPECT_EQ(activity_size(), entries);
+
+  // Unlocked, every memory goes and the entry counts them.
+  records_.clear();
+  ui::on_delete_all_memories(ui::AppShell());
+  EXPECT_TRUE(list_memory_files().empty());
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok());
+  ASSERT_EQ(log->size(), entries + 1);
+  EXPECT_EQ(log->back().detail, "Deleted all 4 memories");
 
   // Nothing to delete: no entry, logged with 0.
   records_.clear();
   ui::on_delete_all_memories(ui::AppShell());
-  EXPECT_EQ(activity_size(), entries);
+  EXPECT_EQ(activity_size(), entries + 1);
   infos = records_at(log::Level::Info);
   ASSERT_EQ(infos.size(), 1u);
   EXPECT_EQ(infos[0].message, "Deleted all 0 memories");
-
-  // And with files while unlocked, the entry counts the removed files.
-  ASSERT_TRUE(save_memory(make_memory("z", MemoryKind::Reflection, "2024")).ok());
-  ui::on_delete_all_memories(ui::AppShell());
-  auto log = load_activity();
-  ASSERT_TRUE(log.ok());
-  EXPECT_EQ(log->back().detail, "Deleted all 1 memories");
 }
 
 // Old copies of memories that interrupted writes left behind go with every bulk deletion,
@@ -369,17 +374,64 @@ TEST_F(ExportDeleteTest, BulkDeletionsLeaveNoTemporaryCopyBehind) {
   }
 }
 
-TEST_F(ExportDeleteTest, DeletingOneMemoryNamesWhatWentWrong) {
-  ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2024")).ok());
-  ASSERT_TRUE(delete_memory_file("one").ok());
-  EXPECT_FALSE(fs::exists(data() / "memories" / "one.enc"));
-  Status again = delete_memory_file("one");
+// One memory is deleted only while its file holds the bytes it was shown from: the digest a
+// load gives is that of the bytes the save wrote, and any other bytes in the file keep it.
+TEST_F(ExportDeleteTest, DeletingOneMemoryTakesOnlyTheBytesItWasShownFromAndNamesWhatWentWrong) {
+  MemoryDigest written{};
+  ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2024"), &written).ok());
+  MemoryDigest read{};
+  ASSERT_TRUE(load_memory("one", &read).ok());
+  EXPECT_EQ(read, written);
+  const fs::path file = data() / "memories" / "one.enc";
+  const std::string shown_bytes = file_bytes(file);
+
+  // A save since (sealed afresh), another memory's file renamed into the name, bytes that are
+  // no memory: none of them is what was shown. Without a digest nothing was shown.
+  ASSERT_TRUE(save_memory(make_memory("other", MemoryKind::Snapshot, "2024")).ok());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool shown;
+    const char* error;
+  } refused[] = {
+      {"saved again", [] { ASSERT_TRUE(save_memory(make_memory("one", MemoryKind::Evidence, "2025")).ok()); },
+       true, "Memory one changed since it was shown; not deleted"},
+      {"another file renamed into its name",
+       [&] { fs::rename(data() / "memories" / "other.enc", file); }, true,
+       "Memory one changed since it was shown; not deleted"},
+      {"plain text", [&] { ASSERT_TRUE(write_file_atomic(file, "my notes").ok()); }, true,
+       "Memory one changed since it was shown; not deleted"},
+      {"not shown", [] {}, false, "Memory one was not shown; not deleted"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const std::string now = file_bytes(file);
+    bool changed = false;
+    Status deleted = delete_memory_file("one", c.shown ? std::optional(written) : std::nullopt, changed);
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error(), c.error);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(file_bytes(file), now);
+  }
+
+  // The bytes shown, back in place: they go.
+  ASSERT_TRUE(write_file_atomic(file, shown_bytes).ok());
+  bool changed = true;
+  ASSERT_TRUE(delete_memory_file("one", written, changed).ok());
+  EXPECT_FALSE(changed);
+  EXPECT_FALSE(fs::exists(file));
+
+  Status again = delete_memory_file("one", written, changed);
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), "Memory not found: one");
+  EXPECT_FALSE(changed);
   fs::create_directories(data() / "memories" / "dir.enc" / "x");
-  Status folder = delete_memory_file("dir");
+  Status folder = delete_memory_file("dir", written, changed);
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().rfind("Delete error: ", 0), 0u) << folder.error();
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(fs::exists(data() / "memories" / "dir.enc" / "x"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "vault/export_delete.h"
+#include "vault/folder_watch.h"
 #include "vault/identity.h"
 #include "vault/memory_cache.h"
 #include "vault/memory_store.h"
@@ -149,7 +149,7 @@ TEST_F(MemoryCacheTest, ListingAfterRandomChangesEqualsAFullRead) {
           ASSERT_TRUE(save_memory(make_memory(id, ++version)).ok());
           break;
         case 2:  // removed
-          (void)delete_memory_file(id);
+          fs::remove(file_of(id));
           break;
         case 3: {  // another memory's file copied over this one in place, behind our back
           const fs::path from = file_of(pick());
@@ -234,7 +234,7 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
 
   // One memory replaced and one removed: only the replaced one is opened.
   ASSERT_TRUE(save_memory(make_memory("m3", 100)).ok());
-  ASSERT_TRUE(delete_memory_file("m5").ok());
+  ASSERT_TRUE(fs::remove(file_of("m5")));
   EXPECT_EQ(opened_by_listing(19), 1u);
   EXPECT_EQ(memory_cache_size_for_test(), 19u);
   // Nothing changed since: nothing is opened, however fresh the last file.
@@ -251,7 +251,7 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
   EXPECT_EQ(opened_by_listing(18), 1u);
 
   // (With any other change in the folder it is opened again.)
-  ASSERT_TRUE(delete_memory_file("m7").ok());
+  ASSERT_TRUE(fs::remove(file_of("m7")));
   EXPECT_EQ(opened_by_listing(18), 0u);
 
   // A file reached through a link is looked at on every listing; it is opened again once its
@@ -270,6 +270,29 @@ TEST_F(MemoryCacheTest, OnlyChangedOrFreshFilesAreOpenedAgain) {
   ASSERT_TRUE(store_session_key(VaultKey(raw)).ok());
   EXPECT_EQ(memory_cache_size_for_test(), 0u);
   EXPECT_TRUE(list_memories().empty());
+}
+
+// The memories folder removed and made again (its new inode may carry the old number): every
+// later listing reads the new folder, and a watch that lost its folder watches nothing.
+TEST_F(MemoryCacheTest, AFolderMadeAgainUnderTheSameNameIsListedAfresh) {
+  const fs::path folder = data() / kMemoriesFolder;
+  ASSERT_TRUE(save_memory(make_memory("m1", 1)).ok());
+  ASSERT_EQ(list_memories().size(), 1u);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ASSERT_TRUE(save_memory(make_memory("m2", 2)).ok());
+  EXPECT_EQ(list_memories().size(), 1u);
+  ASSERT_TRUE(save_memory(make_memory("m3", 3)).ok());
+  EXPECT_EQ(list_memories().size(), 2u);
+
+  FolderWatch watch;
+  watch.start(folder);
+  ASSERT_TRUE(watch.active());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  EXPECT_FALSE(watch.quiet(folder));
+  EXPECT_FALSE(watch.active());
+  EXPECT_FALSE(watch.quiet(folder));
 }
 
 TEST_F(MemoryCacheTest, LockAndDestroyDropTheCache) {

@@ -147,8 +147,10 @@ TEST_F(MemoryStoreTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouc
     auto loaded = load_memory(id);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error(), saved.error());
-    Status deleted = delete_memory_file(id);
+    bool changed = false;
+    Status deleted = delete_memory_file(id, std::nullopt, changed);
     ASSERT_FALSE(deleted.ok());
+    EXPECT_FALSE(changed);
     EXPECT_EQ(deleted.error(), saved.error());
   }
   EXPECT_EQ(file_bytes(sentinel), "keep");
@@ -156,19 +158,21 @@ TEST_F(MemoryStoreTest, IdsThatAreNotPlainFileNamesAreRefusedBeforeAnyFileIsTouc
   EXPECT_TRUE(fs::is_empty(data() / "memories"));
   EXPECT_FALSE(load_activity().ok()) << "a refused save records nothing";
 
-  // A stored memory whose own id climbs out of the folder: deleting its kind must not follow it.
+  // A stored memory whose own id climbs out of the folder: it is known by its file's name, and
+  // deleting its kind removes that file and never follows the id.
   seal("memories/planted.enc",
        R"({"id":"../sentinel","kind":"evidence","title":"T","content":null,"created_at":"c",)"
        R"("updated_at":"u","tags":[],"source":"s"})");
-  ASSERT_EQ(list_memories().size(), 1u);
-  const BulkDeletion removed = delete_memories_of_kind(MemoryKind::Evidence);
-  EXPECT_EQ(removed.failed, 0u) << removed.error;
-  EXPECT_EQ(removed.removed, 0u);
-  EXPECT_EQ(file_bytes(sentinel), "keep");
-  EXPECT_TRUE(fs::exists(data() / "memories" / "planted.enc"));
+  ASSERT_EQ(ids_of(list_memories()), std::vector<std::string>{"planted"});
   auto warns = records_at(log::Level::Warn);
   ASSERT_EQ(warns.size(), 1u);
   EXPECT_NE(warns[0].message.find("../sentinel"), std::string::npos) << warns[0].message;
+  const BulkDeletion removed = delete_memories_of_kind(MemoryKind::Evidence);
+  EXPECT_EQ(removed.failed, 0u) << removed.error;
+  EXPECT_EQ(removed.removed, 1u);
+  EXPECT_EQ(file_bytes(sentinel), "keep");
+  EXPECT_EQ(file_bytes(sentinel_home), "keep");
+  EXPECT_TRUE(fs::is_empty(data() / "memories"));
 }
 
 TEST_F(MemoryStoreTest, AnIdEndingInEncIsListedLoadedAndDeletedUnderItsOwnName) {
@@ -177,7 +181,10 @@ TEST_F(MemoryStoreTest, AnIdEndingInEncIsListedLoadedAndDeletedUnderItsOwnName) 
   EXPECT_EQ(list_memory_files(), std::vector<std::string>{"notes.enc.enc"});
   EXPECT_EQ(ids_of(list_memories()), std::vector<std::string>{"notes.enc"});
   EXPECT_TRUE(records_at(log::Level::Warn).empty());
-  ASSERT_TRUE(delete_memory_file("notes.enc").ok());
+  MemoryDigest shown{};
+  ASSERT_TRUE(load_memory("notes.enc", &shown).ok());
+  bool changed = false;
+  ASSERT_TRUE(delete_memory_file("notes.enc", shown, changed).ok());
   EXPECT_TRUE(list_memory_files().empty());
 }
 

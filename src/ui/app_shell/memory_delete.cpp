@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "ui/app_shell/memory_detail_screen.h"
 #include "ui/app_shell/store_views.h"
 #include "vault/activity_log.h"
 #include "vault/export_delete.h"
@@ -14,7 +15,12 @@ void on_delete_memory(const AppShell& shell) {
   if (!shell.alive()) return;
   const std::string id = shell.get_text("detail_id").toStdString();
   if (id.empty()) return;
-  Status removed = vault::delete_memory_file(id);
+  bool changed = false;
+  Status removed = vault::delete_memory_file(id, shown_memory_digest(shell, id), changed);
+  if (changed) {
+    show_memory_again(shell, QString::fromStdString(id));
+    return;
+  }
   if (!removed.ok()) {
     shell.set("detail_status", QStringLiteral("Delete failed: ") +
                                    QString::fromStdString(removed.error()));

@@ -7,11 +7,13 @@
 #include <map>
 #include <utility>
 
+#include <QPointer>
 #include <QStringList>
 
 #include "i18n/i18n.h"
 #include "common/text.h"
 #include "ui/app_shell/shell_helpers.h"
+#include "ui/app_shell/store_views.h"
 
 namespace kw::ui {
 namespace memory_detail {
@@ -425,6 +427,19 @@ void show_not_found(const AppShell& shell) {
   shell.set_detail_open(true);
 }
 
+// The memory the overlay of one window shows, and the digest of the file bytes it was shown
+// from. Kept for that window only.
+struct ShownMemory {
+  QPointer<QObject> window;
+  std::string id;
+  vault::MemoryDigest digest{};
+};
+
+ShownMemory& shown_memory() {
+  static ShownMemory shown;
+  return shown;
+}
+
 // The translated kind name.
 QString kind_label(vault::MemoryKind kind) {
   switch (kind) {
@@ -442,12 +457,15 @@ QString kind_label(vault::MemoryKind kind) {
 
 void on_open_memory(const AppShell& shell, const QString& memory_id) {
   if (!shell.alive()) return;
-  auto loaded = vault::load_memory(memory_id.toStdString());
+  vault::MemoryDigest digest{};
+  auto loaded = vault::load_memory(memory_id.toStdString(), &digest);
   if (!loaded.ok()) {
+    shown_memory() = ShownMemory{};
     show_not_found(shell);
     return;
   }
   const vault::Memory& m = *loaded;
+  shown_memory() = ShownMemory{shell.root(), m.id, digest};
   const QString kind_id = q(std::string(vault::kind_name(m.kind)));
   shell.set_detail_id(q(m.id));
   const EditForm form = edit_form_of(m);
@@ -472,10 +490,17 @@ void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
   if (!shell.alive()) return;
   const std::string id = shell.get_detail_id().toStdString();
   if (id.empty()) return;
-  auto loaded = vault::load_memory(id);
+  vault::MemoryDigest now{};
+  auto loaded = vault::load_memory(id, &now);
   if (!loaded.ok()) {
     shell.set_detail_status(QString::fromUtf8(kDetailLoadError) + q(loaded.error()));
     shell.set_detail_status_visible(true);
+    return;
+  }
+  // The form's edits apply to the memory the owner was shown, never to one that took its file's
+  // place since (a save elsewhere, a file renamed into this name).
+  if (shown_memory_digest(shell, id) != now) {
+    show_memory_again(shell, q(id));
     return;
   }
   vault::Memory m = std::move(*loaded);
@@ -494,16 +519,35 @@ void on_save_memory_detail(const AppShell& shell, const Clock& clock) {
     m.content = content_with_description(m.content, description.toStdString());
   }
   m.updated_at = rfc3339_utc(clock ? clock() : now_utc());
-  Status saved = vault::save_memory(m);
+  vault::MemoryDigest written{};
+  Status saved = vault::save_memory(m, &written);
   if (!saved.ok()) {
     shell.set_detail_status(QString::fromUtf8(kDetailSaveFailed) + q(saved.error()));
     shell.set_detail_status_visible(true);
     return;
   }
+  shown_memory().digest = written;
   shell.set_detail_title(q(bounded_text(m.title, kDetailTextChars)));
   shell.set_detail_updated(q(date_prefix(m.updated_at)));
   shell.set_detail_status(QString::fromUtf8(kDetailSaved));
   shell.set_detail_status_visible(true);
+}
+
+std::optional<vault::MemoryDigest> shown_memory_digest(const AppShell& shell,
+                                                       const std::string& id) {
+  const ShownMemory& shown = shown_memory();
+  if (shown.window.isNull() || shown.window.data() != shell.root() || shown.id != id) {
+    return std::nullopt;
+  }
+  return shown.digest;
+}
+
+void show_memory_again(const AppShell& shell, const QString& id) {
+  if (!shell.alive()) return;
+  on_open_memory(shell, id);
+  shell.set_detail_status(QString::fromUtf8(kDetailChanged));
+  shell.set_detail_status_visible(true);
+  apply_memory_list_view(shell);
 }
 
 void on_ask_delete_memory(const AppShell& shell) {

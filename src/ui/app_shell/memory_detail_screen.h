@@ -2,8 +2,11 @@
 // The memory detail overlay's handlers: opening a memory (header, edit form and one content
 // view chosen by its kind and the shape of its content), saving the edit form, arming the
 // deletion and closing. The confirmed deletion itself is on_delete_memory (memory_delete.h).
-// The handlers hold only the window's weak handle and never run the full refresh.
+// The handlers hold only the window's weak handle and never run the full refresh. What the
+// owner was shown is what is saved or deleted: a memory whose file changed since the overlay
+// showed it is shown again instead.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,8 @@ inline constexpr char kDetailNotFoundIcon[] = "❓";
 inline constexpr char kDetailSaved[] = "Saved.";
 inline constexpr char kDetailSaveFailed[] = "Save failed: ";
 inline constexpr char kDetailLoadError[] = "Load error: ";
+inline constexpr char kDetailChanged[] =
+    "This memory changed since you opened it; nothing was saved or deleted.";
 
 // The pure parts, kept apart from the controller's shared helpers of the same kind.
 namespace memory_detail {
@@ -78,5 +83,14 @@ void on_open_memory(const AppShell& shell, const QString& memory_id);
 void on_save_memory_detail(const AppShell& shell, const Clock& clock = system_clock());
 void on_ask_delete_memory(const AppShell& shell);
 void on_close_memory_detail(const AppShell& shell);
+
+// Save and Delete act on a memory only while its file holds the bytes the overlay shows it from.
+// This is the digest of those bytes (as on_open_memory read them, or as the last Save wrote
+// them) while the overlay of this window shows memory `id`; nothing otherwise.
+std::optional<vault::MemoryDigest> shown_memory_digest(const AppShell& shell,
+                                                       const std::string& id);
+// For a Save or Delete that found the file changed: shows memory `id` as its file holds it now
+// (or as not found), with kDetailChanged as the status, and rebuilds the memory list.
+void show_memory_again(const AppShell& shell, const QString& id);
 
 }  // namespace kw::ui

@@ -47,11 +47,12 @@ void on_delete_kind(const AppShell& shell, int index) {
   const vault::MemoryKind kind = vault::kMemoryKinds[static_cast<std::size_t>(index)];
   const std::string name(vault::kind_name(kind));
   const vault::BulkDeletion done = vault::delete_memories_of_kind(kind);
+  // What went is recorded, also when some memories stayed.
+  if (done.removed > 0) {
+    (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
+                                 vault::activity_detail::bulk_deleted(done.removed, name));
+  }
   if (done.failed == 0) {
-    if (done.removed > 0) {
-      (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                   vault::activity_detail::bulk_deleted(done.removed, name));
-    }
     log::info(kRemoveMeLogTarget,
               "Deleted " + std::to_string(done.removed) + " " + name + " memories");
   } else {
@@ -63,11 +64,11 @@ void on_delete_kind(const AppShell& shell, int index) {
 
 void on_delete_all_memories(const AppShell& shell) {
   const vault::BulkDeletion done = vault::delete_all_memory_files();
+  if (done.removed > 0) {
+    (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
+                                 vault::activity_detail::deleted_all(done.removed));
+  }
   if (done.failed == 0) {
-    if (done.removed > 0) {
-      (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                   vault::activity_detail::deleted_all(done.removed));
-    }
     log::info(kRemoveMeLogTarget, vault::activity_detail::deleted_all(done.removed));
   } else {
     log::warn(kRemoveMeLogTarget, "delete_all failed: " + done.error);
