@@ -24,6 +24,10 @@ std::filesystem::path data_folder();
 
 bool vault_exists();
 Result<VaultMeta> read_vault_meta();
+// The strict read of a vault record from the bytes of a vault.json, as read_vault_meta makes
+// it: "Cannot read vault.json: " for bytes that are not UTF-8, "Invalid vault.json: " and the
+// reader's message for anything that is not a vault record.
+Result<VaultMeta> vault_meta_from_bytes(std::string_view bytes);
 // Pretty vault.json, keys in the order version, salt, created_at, vault_id. Throws the JSON
 // writer's exception on text that is not UTF-8 (write_vault_meta turns it into an error).
 std::string vault_meta_to_json(const VaultMeta& meta);
