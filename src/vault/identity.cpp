@@ -100,6 +100,21 @@ Result<std::vector<std::string>> own_entries(const fs::path& dir) {
   return names;
 }
 
+// The files of the memories folder that look like a vault's memory files: "*.enc" files that
+// parse as the program's sealed envelope, none read past the largest memory file. Only a key
+// tells which vault's they are; a file that is no envelope, whatever its name, is the owner's.
+std::vector<std::string> sealed_memory_files() {
+  std::vector<std::string> found;
+  auto folder = Folder::open(data_folder() / kMemoriesFolder, /*follow_link=*/true);
+  if (!folder.ok()) return found;
+  for (auto& name : list_memory_files()) {
+    if (envelope_from_bytes(name, read_file_at(folder->fd(), name, kMaxMemoryFileBytes)).ok()) {
+      found.push_back(std::move(name));
+    }
+  }
+  return found;
+}
+
 // What a folder of the destroy folders' name form holds.
 enum class Leftover {
   NotOurs,  // anything else: the program did not leave it, and it stays as it is
@@ -249,11 +264,12 @@ Status remove_own_entries() {
 }
 
 // What a creation cut short leaves while it has no vault.json: vault_test.enc, an empty
-// memories folder, and the temporary files of vault_test.enc and vault.json. With nothing else
-// of a vault beside them they are the whole of it: its key was never held, so no memory,
-// profile, activity or sharing data was ever sealed under it. The names of those that are the
-// whole of such a leftover; empty when there is none, or when anything else of a vault is
-// there (then the guard of create_vault stands).
+// memories folder (or one that holds only the owner's files), and the temporary files of
+// vault_test.enc and vault.json. With nothing else of a vault beside them they are the whole of
+// it: its key was never held, so no memory, profile, activity or sharing data was ever sealed
+// under it. The names of those that are the whole of such a leftover (the memories folder only
+// when empty); empty when there is none, or when anything else of a vault is there (then the
+// guard of create_vault stands).
 std::vector<std::string> unfinished_creation(const fs::path& dir) {
   if (!data_file_absent(kVaultRecordFile)) return {};
   auto folder = Folder::open(dir, /*follow_link=*/true);
@@ -271,8 +287,15 @@ std::vector<std::string> unfinished_creation(const fs::path& dir) {
                  (is_temp_file_name(name) &&
                   (entry == kVaultTestFile || entry == kVaultRecordFile)))) {
       found.push_back(name);
-    } else if (name == kMemoriesFolder && S_ISDIR(st.st_mode) && is_empty_folder(dir / name)) {
-      found.push_back(name);
+    } else if (name == kMemoriesFolder && S_ISDIR(st.st_mode)) {
+      // The owner's own files may lie in it; nothing of a vault's may: no sealed file, and no
+      // temporary file of a write of one. It goes only when empty.
+      if (is_empty_folder(dir / name)) {
+        found.push_back(name);
+      } else {
+        auto temp = names_in(dir / name, [](const std::string& n) { return is_temp_file_name(n); });
+        if (!temp.ok() || !temp->empty() || !sealed_memory_files().empty()) return {};
+      }
     } else {
       return {};
     }
@@ -303,7 +326,7 @@ void finish_interrupted_creation() {
 std::vector<std::string> other_vault_files() {
   std::vector<std::string> found;
   if (!data_file_absent(kVaultTestFile)) found.push_back(kVaultTestFile);
-  const auto memories = list_memory_files();
+  const auto memories = sealed_memory_files();
   if (!memories.empty()) {
     found.push_back(std::to_string(memories.size()) +
                     (memories.size() == 1 ? " memory file" : " memory files"));

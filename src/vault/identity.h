@@ -16,9 +16,10 @@ inline constexpr char kIdentityLogTarget[] = "keepwell::vault::identity";
 inline constexpr char kVaultTestFile[] = "vault_test.enc";
 
 // The files of another vault that the data folder still holds while it has no vault.json
-// (vault_test.enc, memory files), as short descriptions; empty when there are none. Creating a
-// vault is refused while there are any: it would overwrite the other vault's proof and leave
-// its memories unopenable.
+// (vault_test.enc, memory files: the "*.enc" files of the memories folder that parse as the
+// program's sealed envelope; any other file there is the owner's), as short descriptions;
+// empty when there are none. Creating a vault is refused while there are any: it would
+// overwrite the other vault's proof and leave its memories unopenable.
 std::vector<std::string> other_vault_files();
 
 // Each takes the passphrase as submitted without white space at either end (every character
@@ -54,7 +55,7 @@ Status finish_interrupted_destroy();
 // cut short left while there is no vault.json (vault_test.enc, an empty memories folder, the
 // temporary files of those writes) when nothing else of a vault is there; beside any memory
 // file or other data of a vault they stay (and creating a vault is refused, see
-// other_vault_files).
+// other_vault_files). The owner's own files in the memories folder count for neither.
 void finish_interrupted_changes();
 
 }  // namespace kw::vault

@@ -231,6 +231,14 @@ TEST_F(Identity, APoisonedSessionKeyLeavesACompleteVaultThatUnlocksLater) {
   EXPECT_EQ(load_profile()->unlock_count, 1u);
 }
 
+// What a memory file of another vault holds: an envelope sealed under a key of its own.
+std::string sealed_elsewhere() {
+  const std::uint8_t raw[VaultKey::kSize] = {7, 7, 7};
+  auto env = encrypt_envelope(VaultKey(raw), "{}", Bytes(16, 1));
+  EXPECT_TRUE(env.ok());
+  return env.ok() ? envelope_to_json(*env) : "";
+}
+
 Memory sample_memory(const std::string& id, const std::string& title) {
   Memory m;
   m.id = id;
@@ -296,6 +304,9 @@ TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
 TEST_F(Identity, FilesOfNoOtherVaultDoNotStopCreation) {
   put(data() / "runtime_settings.json", "{\"language\":\"de\"}");
   put(data() / "memories" / "notes.txt", "not a memory");
+  // Named like a memory file, but no sealed envelope: the owner's.
+  put(data() / "memories" / "notes.enc", "my notes, encoded my own way");
+  put(data() / "memories" / "list.enc", "{\"salt\": \"00\", \"nonce\": 1}");
   put(data() / "memories" / temp_file_name("m.enc", "0123456789abcdef"), "stale");
   put(data() / "profile.enc", "an old profile");
   EXPECT_TRUE(other_vault_files().empty());
@@ -404,14 +415,22 @@ TEST_F(Identity, WhatAnInterruptedCreationLeftGoesUnlessAVaultsDataIsBesideIt) {
     const char* name;
     std::vector<std::string> files;  // relative to the data folder; a trailing "/" is a folder
     bool removed;
+    std::vector<std::string> owners = {};  // of `files`, the owner's: they stay where the rest goes
   };
+  // "memories/m1.enc" is a sealed memory file; every other file holds a few plain words.
+  const std::string sealed = sealed_elsewhere();
   const std::vector<Case> cases = {
       {"the proof", {"vault_test.enc"}, true},
       {"the proof and an empty memories folder", {"vault_test.enc", "memories/"}, true},
       {"and the record's temporary file", {"vault_test.enc", "memories/", tmp_record}, true},
       {"the proof's temporary file", {tmp_proof}, true},
       {"a memory file beside", {"vault_test.enc", "memories/m1.enc"}, false},
-      {"something else in the memories folder", {"vault_test.enc", "memories/notes.txt"}, false},
+      {"what a memory's write left beside",
+       {"vault_test.enc", "memories/" + temp_file_name("m1.enc", "0123456789abcdef")}, false},
+      {"something else in the memories folder",
+       {"vault_test.enc", "memories/notes.txt"}, true, {"memories/notes.txt"}},
+      {"a file of the owner's named like a memory file",
+       {"vault_test.enc", "memories/notes.enc"}, true, {"memories/notes.enc"}},
       {"a profile beside", {"vault_test.enc", "memories/", "profile.enc"}, false},
       {"the log beside", {"vault_test.enc", "activity.enc"}, false},
       {"sharing rules beside", {"vault_test.enc", "sharing.enc"}, false},
@@ -427,14 +446,19 @@ TEST_F(Identity, WhatAnInterruptedCreationLeftGoesUnlessAVaultsDataIsBesideIt) {
       if (f.ends_with("/")) {
         fs::create_directories(data() / f);
       } else {
-        put(data() / f, "left");
+        put(data() / f, f == "memories/m1.enc" ? sealed : "left");
       }
     }
     const auto before = tree_of(data());
     records_.clear();
     finish_interrupted_changes();
     if (c.removed) {
-      EXPECT_EQ(entries_of(data()), (std::set<std::string>{"mine.txt", "runtime_settings.json"}));
+      std::map<std::string, std::string> left = {{"mine.txt", "mine"}, {"runtime_settings.json", "{}"}};
+      for (const auto& f : c.owners) {
+        left[f] = "left";
+        left[fs::path(f).parent_path().string() + "/"] = "";
+      }
+      EXPECT_EQ(tree_of(data()), left);
       ASSERT_EQ(records_at(log::Level::Warn, kIdentityLogTarget).size(), 1u);
       ASSERT_TRUE(create_vault(kPass).ok());
       lock_vault();
