@@ -22,14 +22,6 @@ namespace {
 constexpr const char* kVaultFile = kVaultRecordFile;
 constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
 
-// Reads a whole file of the data folder as UTF-8 text; the error is the file system's message.
-Result<std::string> read_text(const std::filesystem::path& path) {
-  auto bytes = kw::read_file(path);
-  if (!bytes.ok()) return err(bytes.error());
-  if (!is_valid_utf8(*bytes)) return err(kNotUtf8);
-  return std::move(bytes).value();
-}
-
 // The JSON writer refuses text that is not UTF-8 by throwing; that becomes an error text.
 template <class F>
 Result<std::string> serialize(F&& write) {
@@ -74,9 +66,14 @@ bool vault_exists() {
 }
 
 Result<VaultMeta> read_vault_meta() {
-  auto text = read_text(data_folder() / kVaultFile);
-  if (!text.ok()) return err("Cannot read vault.json: " + text.error());
-  auto doc = parse_strict(*text);
+  auto bytes = kw::read_file(data_folder() / kVaultFile);
+  if (!bytes.ok()) return err("Cannot read vault.json: " + bytes.error());
+  return vault_meta_from_bytes(*bytes);
+}
+
+Result<VaultMeta> vault_meta_from_bytes(std::string_view bytes) {
+  if (!is_valid_utf8(bytes)) return err("Cannot read vault.json: " + std::string(kNotUtf8));
+  auto doc = parse_strict(bytes);
   if (!doc.ok()) return err("Invalid vault.json: " + doc.error());
   RecordReader r(*doc, "VaultMeta", {"version", "salt", "created_at", "vault_id"});
   VaultMeta meta;

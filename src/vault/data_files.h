@@ -24,6 +24,10 @@ std::filesystem::path data_folder();
 
 bool vault_exists();
 Result<VaultMeta> read_vault_meta();
+// The strict read of a vault record from the bytes of a vault.json, as read_vault_meta makes
+// it: "Cannot read vault.json: " for bytes that are not UTF-8, "Invalid vault.json: " and the
+// reader's message for anything that is not a vault record.
+Result<VaultMeta> vault_meta_from_bytes(std::string_view bytes);
 // Pretty vault.json, keys in the order version, salt, created_at, vault_id. Throws the JSON
 // writer's exception on text that is not UTF-8 (write_vault_meta turns it into an error).
 std::string vault_meta_to_json(const VaultMeta& meta);
@@ -56,7 +60,8 @@ Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullpt
 // its proof, the memories folder, the encrypted stores) and the plain files of the rest of the
 // program (language setting, feedback, diagnostics, updater settings). Destroying the vault
 // removes these, inside the folders among them only the files the program writes there
-// (is_program_file_in), and nothing else: backups, the shared inbox and whatever the owner
+// (is_program_file_in; of the memories folder only the vault's own memory files, those that
+// open under its key), and nothing else: backups, the shared inbox and whatever the owner
 // keeps there are not among them.
 inline constexpr const char* kVaultRecordFile = "vault.json";
 inline constexpr const char* kVaultEntries[] = {"vault.json",  "vault_test.enc", "memories",
@@ -69,7 +74,8 @@ inline constexpr const char* kProgramEntries[] = {"runtime_settings.json", "feed
 // of it; empty for any other name.
 std::string_view own_entry_of(std::string_view name);
 // True when `name`, inside the program's folder `entry` of the data folder, is a file the
-// program writes there: in the memories folder a memory file ("{id}.enc" of a valid id) or the
+// program writes there: in the memories folder the name of a memory file ("{id}.enc" of a valid
+// id; a file under such a name is the vault's only when it opens under its key) or the
 // temporary file of an interrupted write; in the diagnostics folder one of the diagnostics
 // files, a damaged copy of one set aside, or the temporary file of a write of one. False for
 // any other name and in any other folder: those are not the program's to remove.

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/fault_point.h"
@@ -20,6 +22,7 @@
 #include "common/log.h"
 #include "common/random.h"
 #include "common/strict_json.h"
+#include "common/text.h"
 #include "common/time.h"
 #include "vault/activity_log.h"
 #include "vault/crypto.h"
@@ -35,14 +38,22 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSaltBytes = 16;
 
-// A destroy first moves vault.json into a folder ".destroying-{tag}" it makes inside the data
-// folder, so that the vault is gone with that one rename; then it removes the program's other
-// entries where they are, by name down to the file, and last the record and that folder. Such a
-// folder found later, holding the record alone, is the rest of a destroy that was cut short.
-// Nothing outside the data folder is touched, nothing in it that the program did not write, and
-// nothing is ever moved into a folder the program did not make for it.
+// A destroy first makes a folder ".destroying-{tag}" inside the data folder and writes down
+// there (kMemoryListFile) the names of the vault's memory files, those that open under the held
+// key; then it moves vault.json into that folder, so that the vault is gone with that one
+// rename; then it removes the program's other entries where they are, by name down to the file
+// (of the memories folder only the files written down and the temporary files of interrupted
+// writes), and last the record, the list and that folder. Such a folder found later is finished
+// only when it holds what a destroy writes there at one of its steps (see leftover_in). Nothing
+// outside the data folder is touched, nothing in it that the program did not write, and nothing
+// is ever moved into a folder the program did not make for it.
 constexpr std::string_view kDestroyingTag = ".destroying-";
 constexpr std::size_t kTagDigits = 16;
+constexpr char kMemoryListFile[] = "memory_files.json";
+// The most of a file in such a folder that is read: the record and the list a destroy writes
+// are far smaller (a list of a hundred thousand of the longest memory file names fits), and a
+// larger file is not one of them.
+constexpr std::uint64_t kMaxLeftoverFileBytes = std::uint64_t{64} << 20;
 
 Status destroy_failed(int errnum) { return err("Destroy failed: " + os_error_text(errnum)); }
 
@@ -100,33 +111,142 @@ Result<std::vector<std::string>> own_entries(const fs::path& dir) {
   return names;
 }
 
-// What a folder of the destroy folders' name form holds.
-enum class Leftover {
-  NotOurs,  // anything else: the program did not leave it, and it stays as it is
-  Empty,    // nothing: a destroy was cut short before it moved the record in, or after it
-            // removed it; nothing of a vault depends on it
-  Record,   // the vault record alone: a destroy began and its rest is still to be done
+// The files of the memories folder that look like a vault's memory files: "*.enc" files that
+// parse as the program's sealed envelope, none read past the largest memory file. Only a key
+// tells which vault's they are; a file that is no envelope, whatever its name, is the owner's.
+std::vector<std::string> sealed_memory_files() {
+  std::vector<std::string> found;
+  auto folder = Folder::open(data_folder() / kMemoriesFolder, /*follow_link=*/true);
+  if (!folder.ok()) return found;
+  for (auto& name : list_memory_files()) {
+    if (envelope_from_bytes(name, read_file_at(folder->fd(), name, kMaxMemoryFileBytes)).ok()) {
+      found.push_back(std::move(name));
+    }
+  }
+  return found;
+}
+
+// Writes down `files`, the names of the vault's memory files, in the destroy folder `folder`.
+Status write_memory_list(const fs::path& folder, const std::vector<std::string>& files) {
+  std::string text;
+  try {
+    text = to_compact(json(files));
+  } catch (const json::exception& e) {
+    return err(e.what());
+  }
+  return write_file_atomic(folder / kMemoryListFile, text);
+}
+
+// The names a destroy wrote down in `folder`: a JSON list of memory file names, or an error
+// saying why the file is not one.
+Result<std::set<std::string>> read_memory_list(const Folder& folder) {
+  auto bytes = folder.read(kMemoryListFile, kMaxLeftoverFileBytes);
+  if (!bytes.ok()) return err(bytes.error());
+  auto doc = parse_strict(*bytes);
+  if (!doc.ok()) return err(doc.error());
+  if (!doc->is_array()) return err("not a list, " + describe_json(*doc));
+  std::set<std::string> names;
+  for (const auto& v : *doc) {
+    const std::string* name = v.get_ptr<const std::string*>();
+    if (name == nullptr || is_temp_file_name(*name) ||
+        !is_program_file_in(kMemoriesFolder, *name)) {
+      return err("not a memory file's name: " + describe_json(v));
+    }
+    names.insert(*name);
+  }
+  return names;
+}
+
+// What a folder of the destroy folders' name form holds. A destroy leaves one of these at each
+// step: nothing (the folder just made, or all in it removed); the list's temporary file (the
+// list being written); the list (written, the record not yet moved in; or the record already
+// removed); the list and the record (the vault is gone, the rest is to be removed). An older
+// build wrote no list: its leftover is the record alone. Anything else, or a record or list that
+// does not read as one, the program did not leave.
+struct Leftover {
+  enum class Kind {
+    NotOurs,  // it stays as it is
+    Spent,    // nothing of a vault depends on it: its entries and the folder go
+    Begun,    // the record was moved in: the rest of the program's entries goes first
+  };
+  Kind kind = Kind::NotOurs;
+  std::vector<std::string> entries;  // the folder's entries, the record first
+  // Begun: the vault's memory files the destroy wrote down; none in an older build's leftover.
+  std::optional<std::set<std::string>> memory_files;
+  std::string why;  // NotOurs: what is not the program's, for the log; empty for a non-folder
 };
 
 Leftover leftover_in(const fs::path& p) {
-  if (!is_real_folder(p)) return Leftover::NotOurs;
+  Leftover left;
+  if (!is_real_folder(p)) return left;
   auto folder = Folder::open(p, /*follow_link=*/false);
-  if (!folder.ok()) return Leftover::NotOurs;
-  auto names = folder->names();
-  if (!names.ok()) return Leftover::NotOurs;
-  if (names->empty()) return Leftover::Empty;
-  if (names->size() == 1 && names->front() == kVaultRecordFile &&
-      !is_real_folder(p / kVaultRecordFile)) {
-    return Leftover::Record;
+  if (!folder.ok()) {
+    left.why = folder.error();
+    return left;
   }
-  return Leftover::NotOurs;
+  auto names = folder->names();
+  if (!names.ok()) {
+    left.why = names.error();
+    return left;
+  }
+  bool record = false;
+  bool list = false;
+  std::size_t list_temp = 0;
+  for (const auto& name : *names) {
+    struct stat st {};
+    const bool file = ::fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(st.st_mode);
+    if (file && name == kVaultRecordFile) {
+      record = true;
+    } else if (file && name == kMemoryListFile) {
+      list = true;
+    } else if (file && is_temp_file_name(name) &&
+               name == temp_file_name(kMemoryListFile,
+                                      name.substr(temp_file_name(kMemoryListFile, "").size()))) {
+      ++list_temp;
+    } else {
+      left.why = "it holds other entries";
+      return left;
+    }
+  }
+  // The temporary file exists only until it becomes the list, before the record moves in.
+  if (list_temp > 1 || (list_temp == 1 && (list || record))) {
+    left.why = "it holds other entries";
+    return left;
+  }
+  if (record) {
+    auto bytes = folder->read(kVaultRecordFile, kMaxLeftoverFileBytes);
+    auto meta = bytes.ok() ? vault_meta_from_bytes(*bytes)
+                           : Result<VaultMeta>(err("Cannot read vault.json: " + bytes.error()));
+    if (!meta.ok()) {
+      left.why = "it holds a vault.json that is no vault record (" + meta.error() + ")";
+      return left;
+    }
+  }
+  if (list) {
+    auto files = read_memory_list(*folder);
+    if (!files.ok()) {
+      left.why = "its " + std::string(kMemoryListFile) + " is no list of memory files (" +
+                 files.error() + ")";
+      return left;
+    }
+    if (record) left.memory_files = std::move(files).value();
+  }
+  left.kind = record ? Leftover::Kind::Begun : Leftover::Kind::Spent;
+  left.entries = std::move(names).value();
+  std::stable_partition(left.entries.begin(), left.entries.end(),
+                        [](const std::string& n) { return n == kVaultRecordFile; });
+  return left;
 }
 
 // Removes the program's entry `name` of `dir`, by name down to the file: a file or a link goes
-// as it is (what a link points at stays); from the memories and diagnostics folders only the
-// files the program writes there go (is_program_file_in), and a folder goes only once nothing
-// else is left in it. The owner's files, and so the folders that hold them, stay where they are.
-Status remove_own_entry(const fs::path& dir, const std::string& name) {
+// as it is (what a link points at stays); from the memories folder only the vault's memory
+// files `memory_files` and the temporary files of interrupted writes go, from the diagnostics
+// folder only the files the program writes there (is_program_file_in), and a folder goes only
+// once nothing else is left in it. The owner's files, and so the folders that hold them, stay
+// where they are.
+Status remove_own_entry(const fs::path& dir, const std::string& name,
+                        const std::set<std::string>& memory_files) {
   const fs::path path = dir / name;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Status() : destroy_failed(errno);
@@ -139,8 +259,12 @@ Status remove_own_entry(const fs::path& dir, const std::string& name) {
   auto inside = folder->names();
   if (!inside.ok()) return err("Destroy failed: " + inside.error());
   Status first;
+  const bool memories = name == kMemoriesFolder;
   for (const auto& n : *inside) {
-    if (!is_program_file_in(name, n)) continue;
+    if (memories ? !is_temp_file_name(n) && !memory_files.contains(n)
+                 : !is_program_file_in(name, n)) {
+      continue;
+    }
     struct stat file {};
     // A folder under a file's name is not one the program wrote.
     if (::fstatat(folder->fd(), n.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -162,23 +286,26 @@ Status remove_own_entry(const fs::path& dir, const std::string& name) {
 // Removes every entry of `names` after the first `skip` (see remove_own_entry); a failure is
 // passed over (the rest still goes) and the first one is returned.
 Status remove_own_entries_in_place(const fs::path& dir, const std::vector<std::string>& names,
-                                   std::size_t skip) {
+                                   std::size_t skip, const std::set<std::string>& memory_files) {
   Status first;
   for (std::size_t i = skip; i < names.size(); ++i) {
-    if (Status s = remove_own_entry(dir, names[i]); !s.ok() && first.ok()) first = s;
+    if (Status s = remove_own_entry(dir, names[i], memory_files); !s.ok() && first.ok()) {
+      first = s;
+    }
     fault_point("entry removed");
   }
   sync_folder(dir);
   return first;
 }
 
-// Removes the record a destroy moved into `folder`, then the folder: the mark of a destroy
-// still to be finished goes last.
-Status remove_destroy_folder(const fs::path& folder) {
-  if (::unlink((folder / kVaultRecordFile).c_str()) != 0 && errno != ENOENT) {
-    return destroy_failed(errno);
+// Removes the destroy folder `folder` with its `entries` (what leftover_in found, or what the
+// destroy wrote there), the record first: the mark of a destroy still to be finished goes
+// before the list, and the folder last.
+Status remove_destroy_folder(const fs::path& folder, const std::vector<std::string>& entries) {
+  for (const auto& name : entries) {
+    if (::unlink((folder / name).c_str()) != 0 && errno != ENOENT) return destroy_failed(errno);
+    if (name == kVaultRecordFile) fault_point("moved record removed");
   }
-  fault_point("moved record removed");
   if (::rmdir(folder.c_str()) != 0) return destroy_failed(errno);
   fault_point("destroy folder removed");
   sync_folder(folder.parent_path());
@@ -218,17 +345,35 @@ Status remove_own_entries() {
   if (!S_ISDIR(st.st_mode)) return result;  // not a folder: nothing of a vault in it
   auto names = own_entries(dir);
   if (!names.ok()) return err(names.error());
+  const bool record = !names->empty() && names->front() == kVaultRecordFile &&
+                      !is_real_folder(dir / kVaultRecordFile);
+  // Of the memories folder only the files that open under the key are the vault's. Without
+  // the key none can be told from the owner's; a destroy then would leave the vault's
+  // memories behind, never to be opened again, so it does not begin.
+  if (record && !is_unlocked() && !sealed_memory_files().empty()) {
+    return err("Destroy failed: the vault is locked, and its memory files are known only "
+               "under its key");
+  }
+  const std::vector<std::string> listed = vault_memory_files();
+  const std::set<std::string> memory_files(listed.begin(), listed.end());
   // The record decides: until it is moved nothing has changed, and once it is, the vault is
-  // gone. Without a record there is no vault to keep whole, and the rest goes where it is.
+  // gone. The names of its memory files are written down before, so that whoever finishes
+  // the destroy knows them without the key. Without a record there is no vault to keep whole,
+  // and the rest goes where it is.
   std::optional<fs::path> folder;
   std::size_t skip = 0;
-  if (!names->empty() && names->front() == kVaultRecordFile &&
-      !is_real_folder(dir / kVaultRecordFile)) {
+  if (record) {
     auto made = make_destroy_folder(dir);
     if (!made.ok()) return err(made.error());
     fault_point("destroy folder made");
+    if (Status s = write_memory_list(*made, listed); !s.ok()) {
+      ::rmdir(made->c_str());
+      return err("Destroy failed: " + s.error());
+    }
+    fault_point("memory files listed");
     if (::rename((dir / kVaultRecordFile).c_str(), (*made / kVaultRecordFile).c_str()) != 0) {
       const int e = errno;
+      ::unlink((*made / kMemoryListFile).c_str());
       ::rmdir(made->c_str());
       return destroy_failed(e);
     }
@@ -237,23 +382,27 @@ Status remove_own_entries() {
     folder = *made;
     skip = 1;
   }
-  const Status removed = remove_own_entries_in_place(dir, *names, skip);
+  const Status removed = remove_own_entries_in_place(dir, *names, skip, memory_files);
   if (!removed.ok() && result.ok()) result = removed;
-  // Where something could not be removed, the folder and its record stay and mark the destroy
-  // to be finished.
+  // Where something could not be removed, the folder with its record and list stays and marks
+  // the destroy to be finished.
   if (folder && removed.ok()) {
-    if (Status s = remove_destroy_folder(*folder); !s.ok() && result.ok()) result = s;
+    if (Status s = remove_destroy_folder(*folder, {kVaultRecordFile, kMemoryListFile});
+        !s.ok() && result.ok()) {
+      result = s;
+    }
   }
   if (result.ok()) remove_data_folder_if_plain_and_empty(dir);
   return result;
 }
 
 // What a creation cut short leaves while it has no vault.json: vault_test.enc, an empty
-// memories folder, and the temporary files of vault_test.enc and vault.json. With nothing else
-// of a vault beside them they are the whole of it: its key was never held, so no memory,
-// profile, activity or sharing data was ever sealed under it. The names of those that are the
-// whole of such a leftover; empty when there is none, or when anything else of a vault is
-// there (then the guard of create_vault stands).
+// memories folder (or one that holds only the owner's files), and the temporary files of
+// vault_test.enc and vault.json. With nothing else of a vault beside them they are the whole of
+// it: its key was never held, so no memory, profile, activity or sharing data was ever sealed
+// under it. The names of those that are the whole of such a leftover (the memories folder only
+// when empty); empty when there is none, or when anything else of a vault is there (then the
+// guard of create_vault stands).
 std::vector<std::string> unfinished_creation(const fs::path& dir) {
   if (!data_file_absent(kVaultRecordFile)) return {};
   auto folder = Folder::open(dir, /*follow_link=*/true);
@@ -271,8 +420,15 @@ std::vector<std::string> unfinished_creation(const fs::path& dir) {
                  (is_temp_file_name(name) &&
                   (entry == kVaultTestFile || entry == kVaultRecordFile)))) {
       found.push_back(name);
-    } else if (name == kMemoriesFolder && S_ISDIR(st.st_mode) && is_empty_folder(dir / name)) {
-      found.push_back(name);
+    } else if (name == kMemoriesFolder && S_ISDIR(st.st_mode)) {
+      // The owner's own files may lie in it; nothing of a vault's may: no sealed file, and no
+      // temporary file of a write of one. It goes only when empty.
+      if (is_empty_folder(dir / name)) {
+        found.push_back(name);
+      } else {
+        auto temp = names_in(dir / name, [](const std::string& n) { return is_temp_file_name(n); });
+        if (!temp.ok() || !temp->empty() || !sealed_memory_files().empty()) return {};
+      }
     } else {
       return {};
     }
@@ -303,7 +459,7 @@ void finish_interrupted_creation() {
 std::vector<std::string> other_vault_files() {
   std::vector<std::string> found;
   if (!data_file_absent(kVaultTestFile)) found.push_back(kVaultTestFile);
-  const auto memories = list_memory_files();
+  const auto memories = sealed_memory_files();
   if (!memories.empty()) {
     found.push_back(std::to_string(memories.size()) +
                     (memories.size() == 1 ? " memory file" : " memory files"));
@@ -419,31 +575,52 @@ Status finish_interrupted_destroy() {
   const fs::path dir = data_folder();
   auto names = names_in(dir, [](const std::string& n) { return is_destroy_folder_name(n); });
   if (!names.ok() || names->empty()) return {};
-  // With vault.json in its place a vault was made since the record was moved: only the moved
-  // record goes. Without it, the rest of the program's entries follow it.
-  const bool record_in_place = !data_file_absent(kVaultRecordFile);
-  bool rest_removed = record_in_place;
-  Status result;
+  std::vector<std::pair<fs::path, Leftover>> found;
   for (const auto& name : *names) {
-    const fs::path folder = dir / name;
-    const Leftover left = leftover_in(folder);
-    if (left == Leftover::NotOurs) continue;
+    Leftover left = leftover_in(dir / name);
+    if (left.kind != Leftover::Kind::NotOurs) {
+      found.emplace_back(dir / name, std::move(left));
+    } else if (!left.why.empty()) {
+      log::warn(kIdentityLogTarget, "Not the rest of a destroy, left as it is: " +
+                                        (dir / name).string() + ": " +
+                                        bounded_text(left.why, 300));
+    }
+  }
+  // With vault.json in its place a vault was made since the record was moved: only the moved
+  // record goes. Without it, the rest of the program's entries follow it first, of the
+  // memories folder only the files a destroy wrote down.
+  const bool record_in_place = !data_file_absent(kVaultRecordFile);
+  bool begun = false;
+  bool unlisted = false;
+  std::set<std::string> memory_files;
+  for (const auto& [folder, left] : found) {
     log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + folder.string());
-    if (left == Leftover::Empty) {
-      if (::rmdir(folder.c_str()) != 0 && result.ok()) result = destroy_failed(errno);
-      continue;
+    if (left.kind != Leftover::Kind::Begun) continue;
+    begun = true;
+    if (left.memory_files) {
+      memory_files.insert(left.memory_files->begin(), left.memory_files->end());
+    } else {
+      unlisted = true;
     }
-    Status rest;
-    if (!rest_removed) {
-      auto own = own_entries(dir);
-      rest = own.ok() ? remove_own_entries_in_place(dir, *own, 0) : Status(err(own.error()));
-      rest_removed = rest.ok();
+  }
+  Status rest;
+  if (begun && !record_in_place) {
+    if (unlisted) {
+      log::warn(kIdentityLogTarget,
+                "An interrupted destroy of an older build named no memory files: the files of "
+                "the memories folder that it did not remove stay");
     }
-    if (!rest.ok()) {
-      if (result.ok()) result = rest;
-      continue;
+    auto own = own_entries(dir);
+    rest = own.ok() ? remove_own_entries_in_place(dir, *own, 0, memory_files)
+                    : Status(err(own.error()));
+  }
+  Status result = rest;
+  for (const auto& [folder, left] : found) {
+    // Where the rest could not be removed, the moved record stays and marks it to be finished.
+    if (left.kind == Leftover::Kind::Begun && !rest.ok()) continue;
+    if (Status s = remove_destroy_folder(folder, left.entries); !s.ok() && result.ok()) {
+      result = s;
     }
-    if (Status s = remove_destroy_folder(folder); !s.ok() && result.ok()) result = s;
   }
   if (!result.ok()) {
     log::warn(kIdentityLogTarget, "Interrupted destroy not finished: " + result.error());

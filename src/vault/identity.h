@@ -16,9 +16,10 @@ inline constexpr char kIdentityLogTarget[] = "keepwell::vault::identity";
 inline constexpr char kVaultTestFile[] = "vault_test.enc";
 
 // The files of another vault that the data folder still holds while it has no vault.json
-// (vault_test.enc, memory files), as short descriptions; empty when there are none. Creating a
-// vault is refused while there are any: it would overwrite the other vault's proof and leave
-// its memories unopenable.
+// (vault_test.enc, memory files: the "*.enc" files of the memories folder that parse as the
+// program's sealed envelope; any other file there is the owner's), as short descriptions;
+// empty when there are none. Creating a vault is refused while there are any: it would
+// overwrite the other vault's proof and leave its memories unopenable.
 std::vector<std::string> other_vault_files();
 
 // Each takes the passphrase as submitted without white space at either end (every character
@@ -31,22 +32,28 @@ void lock_vault();
 // Removes the program's own entries from the data folder (kVaultEntries and kProgramEntries
 // with their damaged copies and temporary files), then locks. Nothing else in the data folder
 // goes: backups, the shared inbox and the owner's own files stay. Inside the program's folders
-// (memories, diagnostics) only the files the program writes there go, and such a folder only
-// when it is then empty; the data folder itself goes only when it is then empty and a plain
-// folder (not a link, not a mount point).
-// All or nothing from the owner's side: vault.json is first moved into a folder
-// ".destroying-{16 hex digits}" the destroy makes inside the data folder, so that the vault is
-// gone with that one rename; then the rest goes, and last the record and that folder, so what a
-// destroy cut short leaves is finished by finish_interrupted_destroy. A failure ("Destroy
-// failed: ...") before vault.json is moved keeps the key and changes nothing; one after it
-// still locks.
+// only the files the program writes there go: of the memories folder the vault's memory files
+// (those that open under the held key) and the temporary files of interrupted writes, of the
+// diagnostics folder its files; such a folder goes only when it is then empty, and the data
+// folder itself only when it is then empty and a plain folder (not a link, not a mount point).
+// All or nothing from the owner's side: the destroy makes a folder ".destroying-{16 hex
+// digits}" inside the data folder, writes down there the names of the vault's memory files,
+// and moves vault.json into it, so that the vault is gone with that one rename; then the rest
+// goes, and last the record, the list and that folder, so what a destroy cut short leaves is
+// finished by finish_interrupted_destroy. A vault that is locked while its memories folder
+// holds sealed files is not destroyed: without the key its memory files cannot be told from the
+// owner's. A failure ("Destroy failed: ...") before vault.json is moved keeps the key and
+// changes nothing; one after it still locks.
 Status destroy_all();
 
 // Finishes what a destroy that was cut short (a crash, a kill) left in the data folder: only a
-// folder of the name form above that is empty, or holds vault.json alone (the record was moved
-// there: the destroy began), is the program's leftover; any other folder stays as it is. A
-// failure to remove is returned ("Destroy failed: ...") and logged; the leftovers stay for the
-// next try.
+// folder of the name form above that holds what a destroy writes there at one of its steps is
+// the program's leftover: nothing, the list's temporary file, the list, or the list with a
+// vault.json that reads as a vault record (the record was moved there: the destroy began, and
+// the rest of the program's entries goes, of the memories folder only the files the list
+// names). An older build's leftover, such a record alone, is finished too, but no memory file
+// goes with it. Any other folder stays as it is, with a warning. A failure to remove is returned
+// ("Destroy failed: ...") and logged; the leftovers stay for the next try.
 Status finish_interrupted_destroy();
 
 // What a start does before it uses the data folder, and what creating a vault does first:
@@ -54,7 +61,7 @@ Status finish_interrupted_destroy();
 // cut short left while there is no vault.json (vault_test.enc, an empty memories folder, the
 // temporary files of those writes) when nothing else of a vault is there; beside any memory
 // file or other data of a vault they stay (and creating a vault is refused, see
-// other_vault_files).
+// other_vault_files). The owner's own files in the memories folder count for neither.
 void finish_interrupted_changes();
 
 }  // namespace kw::vault

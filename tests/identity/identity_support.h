@@ -65,9 +65,9 @@ inline void put(const fs::path& p, const std::string& text) {
 enum class Layout {
   Plain,               // ~/.keepwell, the program's alone
   HoldsOwnersFile,     // ~/.keepwell, with files of the owner's in it and in its memories and
-                       // diagnostics folders
+                       // diagnostics folders, one named like a memory file
   LinkToOwnersFolder,  // ~/.keepwell a link to a folder with the owner's files, among them
-                       // folders named as the program's
+                       // folders named as the program's and a file named like a memory file
   MountPoint,          // ~/.keepwell a volume of its own
   ResourceFolder,      // no home: the shipped resource folder "data"
 };
@@ -104,6 +104,7 @@ class DataFolderLayout {
       case Layout::HoldsOwnersFile:
         put(data / "mine.txt", "the owner's own words\n");
         put(data / "memories" / "readme.txt", "what these are\n");
+        put(data / "memories" / "notes.enc", "my notes, encoded my own way\n");
         put(data / "diagnostics" / "mine.txt", "notes of my own\n");
         break;
       case Layout::LinkToOwnersFolder: {
@@ -113,6 +114,7 @@ class DataFolderLayout {
         put(synced / "budget.ods", std::string(kSheet, sizeof kSheet - 1));
         put(synced / "Photos" / "cat.jpg", "\xff\xd8 a cat");
         put(synced / "memories" / "holiday.jpg", "\xff\xd8 a beach");
+        put(synced / "memories" / "notes.enc", "{\"salt\": \"mine\"}");
         put(synced / "diagnostics" / "report.txt", "the laptop's fan\n");
         fs::create_directory_symlink(synced, data);
         break;

@@ -21,6 +21,7 @@
 
 #include "common/fault_point.h"
 #include "common/files.h"
+#include "common/strict_json.h"
 #include "identity/identity_support.h"
 #include "support/test_env.h"
 #include "support/write_protect.h"
@@ -231,6 +232,23 @@ TEST_F(Identity, APoisonedSessionKeyLeavesACompleteVaultThatUnlocksLater) {
   EXPECT_EQ(load_profile()->unlock_count, 1u);
 }
 
+// What a memory file of another vault holds: an envelope sealed under a key of its own.
+std::string sealed_elsewhere() {
+  const std::uint8_t raw[VaultKey::kSize] = {7, 7, 7};
+  auto env = encrypt_envelope(VaultKey(raw), "{}", Bytes(16, 1));
+  EXPECT_TRUE(env.ok());
+  return env.ok() ? envelope_to_json(*env) : "";
+}
+
+// The destroy folders of the data folder.
+std::vector<std::string> destroy_folders() {
+  std::vector<std::string> marks;
+  for (const auto& name : entries_of(data_folder())) {
+    if (name.starts_with(".destroying-")) marks.push_back(name);
+  }
+  return marks;
+}
+
 Memory sample_memory(const std::string& id, const std::string& title) {
   Memory m;
   m.id = id;
@@ -296,6 +314,9 @@ TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
 TEST_F(Identity, FilesOfNoOtherVaultDoNotStopCreation) {
   put(data() / "runtime_settings.json", "{\"language\":\"de\"}");
   put(data() / "memories" / "notes.txt", "not a memory");
+  // Named like a memory file, but no sealed envelope: the owner's.
+  put(data() / "memories" / "notes.enc", "my notes, encoded my own way");
+  put(data() / "memories" / "list.enc", "{\"salt\": \"00\", \"nonce\": 1}");
   put(data() / "memories" / temp_file_name("m.enc", "0123456789abcdef"), "stale");
   put(data() / "profile.enc", "an old profile");
   EXPECT_TRUE(other_vault_files().empty());
@@ -404,14 +425,22 @@ TEST_F(Identity, WhatAnInterruptedCreationLeftGoesUnlessAVaultsDataIsBesideIt) {
     const char* name;
     std::vector<std::string> files;  // relative to the data folder; a trailing "/" is a folder
     bool removed;
+    std::vector<std::string> owners = {};  // of `files`, the owner's: they stay where the rest goes
   };
+  // "memories/m1.enc" is a sealed memory file; every other file holds a few plain words.
+  const std::string sealed = sealed_elsewhere();
   const std::vector<Case> cases = {
       {"the proof", {"vault_test.enc"}, true},
       {"the proof and an empty memories folder", {"vault_test.enc", "memories/"}, true},
       {"and the record's temporary file", {"vault_test.enc", "memories/", tmp_record}, true},
       {"the proof's temporary file", {tmp_proof}, true},
       {"a memory file beside", {"vault_test.enc", "memories/m1.enc"}, false},
-      {"something else in the memories folder", {"vault_test.enc", "memories/notes.txt"}, false},
+      {"what a memory's write left beside",
+       {"vault_test.enc", "memories/" + temp_file_name("m1.enc", "0123456789abcdef")}, false},
+      {"something else in the memories folder",
+       {"vault_test.enc", "memories/notes.txt"}, true, {"memories/notes.txt"}},
+      {"a file of the owner's named like a memory file",
+       {"vault_test.enc", "memories/notes.enc"}, true, {"memories/notes.enc"}},
       {"a profile beside", {"vault_test.enc", "memories/", "profile.enc"}, false},
       {"the log beside", {"vault_test.enc", "activity.enc"}, false},
       {"sharing rules beside", {"vault_test.enc", "sharing.enc"}, false},
@@ -427,14 +456,19 @@ TEST_F(Identity, WhatAnInterruptedCreationLeftGoesUnlessAVaultsDataIsBesideIt) {
       if (f.ends_with("/")) {
         fs::create_directories(data() / f);
       } else {
-        put(data() / f, "left");
+        put(data() / f, f == "memories/m1.enc" ? sealed : "left");
       }
     }
     const auto before = tree_of(data());
     records_.clear();
     finish_interrupted_changes();
     if (c.removed) {
-      EXPECT_EQ(entries_of(data()), (std::set<std::string>{"mine.txt", "runtime_settings.json"}));
+      std::map<std::string, std::string> left = {{"mine.txt", "mine"}, {"runtime_settings.json", "{}"}};
+      for (const auto& f : c.owners) {
+        left[f] = "left";
+        left[fs::path(f).parent_path().string() + "/"] = "";
+      }
+      EXPECT_EQ(tree_of(data()), left);
       ASSERT_EQ(records_at(log::Level::Warn, kIdentityLogTarget).size(), 1u);
       ASSERT_TRUE(create_vault(kPass).ok());
       lock_vault();
@@ -469,9 +503,13 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   for (const char* other : {"keepwell_export_20240501_093000.json", "Lodestar/inbox/a.json",
                             "vault.json.bak", "memories-2019/old.txt", ".thesis.tex.tmp-0123456789abcdef",
                             "profile.encrypted", "diagnostics.damaged", "memories/notes.txt",
-                            "memories/a:b.enc", "diagnostics/session_state.json.bak"}) {
+                            "memories/a:b.enc", "memories/notes.enc",
+                            "diagnostics/session_state.json.bak"}) {
     put(data() / other, "mine");
   }
+  // Sealed, but not under this vault's key: not this vault's memory.
+  const std::string other = sealed_elsewhere();
+  put(data() / "memories" / "other.enc", other);
 
   ASSERT_TRUE(destroy_all().ok());
   EXPECT_EQ(entries_of(data()),
@@ -479,7 +517,10 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
                                    "vault.json.bak", "memories-2019",
                                    ".thesis.tex.tmp-0123456789abcdef", "profile.encrypted",
                                    "diagnostics.damaged", "memories", "diagnostics"}));
-  EXPECT_EQ(entries_of(data() / "memories"), (std::set<std::string>{"notes.txt", "a:b.enc"}));
+  EXPECT_EQ(entries_of(data() / "memories"),
+            (std::set<std::string>{"notes.txt", "a:b.enc", "notes.enc", "other.enc"}));
+  EXPECT_EQ(*read_file(data() / "memories" / "notes.enc"), "mine");
+  EXPECT_EQ(*read_file(data() / "memories" / "other.enc"), other);
   EXPECT_EQ(entries_of(data() / "diagnostics"),
             std::set<std::string>{"session_state.json.bak"});
   EXPECT_EQ(*read_file(data() / "Lodestar" / "inbox" / "a.json"), "mine");
@@ -493,22 +534,42 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   EXPECT_FALSE(is_unlocked());
 }
 
-// Only a folder the program can have left is finished: of its name form, and empty or holding
-// the record a destroy moved there. Anything else named like it stays as it is, at the next
-// start and at the next destroy, and takes nothing of the vault with it, not even where the
-// vault's record is lost.
+// Only a folder the program can have left is finished: of its name form, and holding what a
+// destroy writes there, as it writes it. Anything else named like it stays as it is, with a
+// warning, at the next start and at the next destroy, and takes nothing of the vault with it,
+// not even where the vault's record is lost.
 TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
   const std::string tagged = ".destroying-0123456789abcdef";
+  const std::string list = tagged + "/memory_files.json";
+  const std::string record = tagged + "/vault.json";
+  const std::string kTheRecord = "<the vault's own vault.json>";
   const struct {
     const char* name;
-    std::vector<std::string> planted;  // relative to the data folder; a trailing "/" is a folder
-    bool record_lost;                  // vault.json is not in its place at the start
+    // Relative to the data folder (a trailing "/" is a folder), with the bytes planted there.
+    std::vector<std::pair<std::string, std::string>> planted;
+    bool record_lost;  // vault.json is not in its place at the start
+    const char* why;   // what the warning gives as the reason; none for another name form
   } cases[] = {
-      {"a folder of the owner's", {".destroying-mine/notes.txt"}, false},
-      {"of the program's name form", {tagged + "/notes.txt"}, false},
-      {"a record among other files", {tagged + "/vault.json", tagged + "/notes.txt"}, false},
-      {"an empty one beside a vault whose record is lost", {".destroying-x/"}, true},
-      {"the program's form beside a vault whose record is lost", {tagged + "/notes.txt"}, true},
+      {"a folder of the owner's", {{".destroying-mine/notes.txt", "mine"}}, false, nullptr},
+      {"of the program's name form", {{tagged + "/notes.txt", "mine"}}, false, "other entries"},
+      {"a record among other files", {{record, kTheRecord}, {tagged + "/notes.txt", "mine"}}, false,
+       "other entries"},
+      {"an empty one beside a vault whose record is lost", {{".destroying-x/", ""}}, true, nullptr},
+      {"the program's form beside a vault whose record is lost", {{tagged + "/notes.txt", "mine"}},
+       true, "other entries"},
+      {"a record that is no vault record", {{record, "the owner's own words\n"}}, true,
+       "no vault record (Invalid vault.json: "},
+      {"a record not whole, with a list", {{record, "{\"version\": 1}"}, {list, "[\"m1.enc\"]"}},
+       true, "no vault record (Invalid vault.json: "},
+      {"a record that is no UTF-8", {{record, "\xff\xfe"}}, true, "no vault record (Cannot read"},
+      {"the record with a list that is no list", {{record, kTheRecord}, {list, "m1.enc"}}, true,
+       "no list of memory files"},
+      {"the record with a list naming a path",
+       {{record, kTheRecord}, {list, "[\"m1.enc\", \"../vault_test.enc\"]"}}, true,
+       "no list of memory files"},
+      {"the record with the list's temporary file",
+       {{record, kTheRecord}, {tagged + "/" + temp_file_name("memory_files.json", "0123456789abcdef"), "[]"}},
+       true, "other entries"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -516,13 +577,13 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
     ASSERT_TRUE(create_vault(kPass).ok());
     ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
     lock_vault();
-    const std::string record = *read_file(data() / "vault.json");
+    const std::string meta = *read_file(data() / "vault.json");
     if (c.record_lost) fs::remove(data() / "vault.json");
-    for (const auto& f : c.planted) {
+    for (const auto& [f, bytes] : c.planted) {
       if (f.ends_with("/")) {
         fs::create_directories(data() / f);
       } else {
-        put(data() / f, "the owner's " + f);
+        put(data() / f, bytes == kTheRecord ? meta : bytes);
       }
     }
     std::map<std::string, std::string> planted;
@@ -530,11 +591,23 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
       if (name.starts_with(".destroying-")) planted[name] = bytes;
     }
 
-    // The next start: every file stays, and the vault opens with its memory.
+    // The next start: every file stays, byte for byte, and the vault opens with its memory.
     const auto before = tree_of(data());
+    records_.clear();
     finish_interrupted_changes();
     EXPECT_EQ(tree_of(data()), before);
-    if (c.record_lost) put(data() / "vault.json", record);
+    const auto warns = records_at(log::Level::Warn, kIdentityLogTarget);
+    if (c.why == nullptr) {
+      EXPECT_TRUE(warns.empty());
+    } else {
+      EXPECT_EQ(warns.size(), 1u);
+      const std::string said = warns.empty() ? "" : warns[0].message;
+      EXPECT_TRUE(said.starts_with("Not the rest of a destroy, left as it is: " +
+                                   (data() / tagged).string() + ": "))
+          << said;
+      EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    }
+    if (c.record_lost) put(data() / "vault.json", meta);
     ASSERT_TRUE(unlock_vault(kPass).ok());
     auto back = load_memory("m1");
     ASSERT_TRUE(back.ok()) << back.error();
@@ -566,13 +639,18 @@ TEST_P(DestroyIn, EveryLayoutTheVaultGoesAndTheOwnersFilesStay) {
     // What an interrupted write left, and a damaged file set aside, go with the vault.
     put(data() / temp_file_name("vault.json", "0123456789abcdef"), "{}");
     put(data() / "activity.enc.damaged-20240501T093000Z", "old");
-    // A link under a memory file's name goes as a link; what it points at stays.
-    put(test::temp_root() / "outside" / "keep.txt", "keep");
-    fs::create_directory_symlink(test::temp_root() / "outside", data() / "memories" / "link.enc");
+    // A link under a memory file's name that opens as one of the vault's goes as a link; what
+    // it points at stays.
+    const fs::path outside = test::temp_root() / "outside" / ("m" + std::to_string(round) + ".enc");
+    fs::create_directories(outside.parent_path());
+    fs::copy_file(data() / "memories" / "m1.enc", outside);
+    const std::string sealed = *read_file(outside);
+    fs::create_symlink(outside, data() / "memories" / "link.enc");
+    ASSERT_EQ(vault_memory_files().size(), 2u);
 
     ASSERT_TRUE(destroy_all().ok());
     layout.expect_only_the_owners_entries(true);
-    EXPECT_EQ(*read_file(test::temp_root() / "outside" / "keep.txt"), "keep");
+    EXPECT_EQ(*read_file(outside), sealed);
     EXPECT_FALSE(is_unlocked());
     EXPECT_EQ(vault_state(), VaultState::NeedsVault);
   }
@@ -614,12 +692,10 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
       test::Unremovable guard(data() / stuck);
       if (!guard.active()) GTEST_SKIP() << guard.why_not();
       Status s = destroy_all();
-      std::vector<std::string> marks;
-      for (const auto& name : entries_of(data())) {
-        if (name.starts_with(".destroying-")) marks.push_back(name);
-      }
+      const auto marks = destroy_folders();
       ASSERT_EQ(marks.size(), 1u) << ::testing::PrintToString(entries_of(data()));
-      EXPECT_EQ(entries_of(data() / marks[0]), std::set<std::string>{"vault.json"});
+      EXPECT_EQ(entries_of(data() / marks[0]),
+                (std::set<std::string>{"memory_files.json", "vault.json"}));
       ASSERT_FALSE(s.ok());
       EXPECT_EQ(s.error().rfind("Destroy failed: ", 0), 0u) << s.error();
       EXPECT_FALSE(vault_exists());
@@ -634,6 +710,109 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
     EXPECT_EQ(entries_of(data()), std::set<std::string>{"mine.txt"});
     fs::remove(data() / "mine.txt");
   }
+}
+
+constexpr char kOwnersNotes[] = "my notes, encoded my own way\n";
+
+// A destroy killed once the record is moved is finished at the next start, which holds no key:
+// of the memories folder only the files the destroy wrote down go. The owner's file named like a
+// memory file stays, and so does another vault's sealed file, byte for byte; the latter still
+// stands in the way of a new vault, the former does not.
+TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFilesItListed) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m2", "Second")).ok());
+  put(data() / "memories" / "notes.enc", kOwnersNotes);
+  const std::string other = sealed_elsewhere();
+  put(data() / "memories" / "other.enc", other);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    fault_point_hook = [](const char* where) {
+      if (std::strcmp(where, "vault record moved") == 0) ::raise(SIGKILL);
+    };
+    (void)destroy_all();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the destroy was not cut short";
+  reset_session_key_for_test();  // the next start
+
+  // What the destroy left: the record, and the names of the vault's memory files.
+  const auto marks = destroy_folders();
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(entries_of(data() / marks[0]),
+            (std::set<std::string>{"memory_files.json", "vault.json"}));
+  auto listed = parse_strict(*read_file(data() / marks[0] / "memory_files.json"));
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed->get<std::set<std::string>>(), (std::set<std::string>{"m1.enc", "m2.enc"}));
+
+  finish_interrupted_changes();
+  EXPECT_EQ(tree_of(data()), (std::map<std::string, std::string>{
+                                 {"memories/", ""},
+                                 {"memories/notes.enc", kOwnersNotes},
+                                 {"memories/other.enc", other}}));
+  Status refused = create_vault(kPass);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Another vault's files are still in the data folder (1 memory file); "
+                             "restore its vault.json or move them away first");
+  fs::remove(data() / "memories" / "other.enc");
+  ASSERT_TRUE(create_vault(kPass).ok());
+  EXPECT_TRUE(list_memories().empty());
+  EXPECT_EQ(*read_file(data() / "memories" / "notes.enc"), kOwnersNotes);
+}
+
+// An older build's destroy killed once the record was moved left the record alone, without a
+// list of the vault's memory files. The next start finishes the rest, but without the key no
+// memory file can be told from the owner's: every file of the memories folder stays.
+TEST_F(Identity, AnOlderBuildsLeftoverIsFinishedButEveryMemoryFileStays) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  put(data() / "memories" / "notes.enc", kOwnersNotes);
+  put(data() / "diagnostics" / "session_state.json", "{}");
+  lock_vault();
+  const std::string sealed = *read_file(data() / "memories" / "m1.enc");
+  const fs::path leftover = data() / ".destroying-0123456789abcdef";
+  fs::create_directory(leftover);
+  fs::rename(data() / "vault.json", leftover / "vault.json");
+
+  records_.clear();
+  finish_interrupted_changes();
+  EXPECT_EQ(tree_of(data()), (std::map<std::string, std::string>{
+                                 {"memories/", ""},
+                                 {"memories/m1.enc", sealed},
+                                 {"memories/notes.enc", kOwnersNotes}}));
+  bool said = false;
+  for (const auto& r : records_at(log::Level::Warn, kIdentityLogTarget)) {
+    said |= r.message.starts_with("An interrupted destroy of an older build named no memory files");
+  }
+  EXPECT_TRUE(said);
+  EXPECT_EQ(other_vault_files(), std::vector<std::string>{"1 memory file"});
+}
+
+// Without the key a vault's memory files cannot be told from the owner's: a destroy of a locked
+// vault that holds sealed files does not begin and changes nothing. Unlocked, it goes, and the
+// owner's file named like a memory file stays.
+TEST_F(Identity, ADestroyOfALockedVaultWithMemoriesIsRefusedAndChangesNothing) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  put(data() / "memories" / "notes.enc", kOwnersNotes);
+  lock_vault();
+  const auto before = tree_of(data());
+
+  Status s = destroy_all();
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(),
+            "Destroy failed: the vault is locked, and its memory files are known only under its key");
+  EXPECT_EQ(tree_of(data()), before);
+  EXPECT_EQ(vault_state(), VaultState::Locked);
+
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  ASSERT_TRUE(destroy_all().ok());
+  EXPECT_EQ(tree_of(data()), (std::map<std::string, std::string>{
+                                 {"memories/", ""}, {"memories/notes.enc", kOwnersNotes}}));
+  ASSERT_TRUE(create_vault(kPass).ok());
 }
 
 TEST_F(Identity, DestroyKeepsAResourceFolderInsideTheDataFolder) {

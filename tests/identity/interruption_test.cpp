@@ -1,7 +1,8 @@
-// Vault creation and destruction cut short: a destroy killed at each of its steps and at random
-// moments, in every place a data folder may lie; a creation killed at each of its steps; a
-// creation that runs out of room. Afterwards the vault is either whole or gone, the owner's own
-// files are as they were, and a new vault can be made.
+// Vault creation and destruction cut short: a destroy (of an unlocked vault) killed at each of
+// its steps and at random moments, in every place a data folder may lie, and finished by a start
+// that holds no key; a creation killed at each of its steps; a creation that runs out of room.
+// Afterwards the vault is either whole or gone, the owner's own files are as they were, and a
+// new vault can be made.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -97,7 +98,10 @@ ProbeRun run_probe(const std::vector<std::string>& args, long kill_at,
   for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
   run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (said.starts_with("killed at ")) run.killed_at = said.substr(10, said.find('\n') - 10);
+  // The probe's log lines come first; the line it writes as it stops itself, last.
+  if (const auto at = said.rfind("killed at "); at != std::string::npos) {
+    run.killed_at = said.substr(at + 10, said.find('\n', at) - at - 10);
+  }
   if (!run.killed) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
@@ -125,17 +129,20 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
   constexpr int kRandomKills = 8;
   const fs::path dir = data();
   ASSERT_TRUE(create_vault(kPass).ok());
-  Memory m;
-  m.id = "m0";
-  m.content = json::object();
-  ASSERT_TRUE(save_memory(m).ok());
-  lock_vault();
-  // Many memory files: copies of one sealed memory under their own names.
-  const auto sealed = read_file(dir / "memories" / "m0.enc");
-  ASSERT_TRUE(sealed.ok());
-  for (int i = 1; i < kMemories; ++i) {
-    std::ofstream(dir / "memories" / ("m" + std::to_string(i) + ".enc")) << *sealed;
+  // Many memory files, each sealed under the vault's key as the store seals it.
+  auto key = session_key();
+  ASSERT_TRUE(key.ok());
+  const auto salt = hex_decode(read_vault_meta()->salt);
+  ASSERT_TRUE(salt.ok());
+  for (int i = 0; i < kMemories; ++i) {
+    Memory m;
+    m.id = "m" + std::to_string(i);
+    m.content = json::object();
+    auto env = encrypt_envelope(*key, *memory_to_json(m), *salt);
+    ASSERT_TRUE(env.ok());
+    std::ofstream(dir / memory_file_name(m.id)) << envelope_to_json(*env);
   }
+  lock_vault();
   test::put(dir / "runtime_settings.json", "{}");
   test::put(dir / "diagnostics" / "session_state.json", "{}");
   const fs::path saved = test::temp_root() / "saved";
@@ -145,16 +152,19 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
 
   int kept = 0;
   int gone = 0;
-  // After a kill, the next start; then the vault is whole and opens, or nothing of it is left
-  // and a new one is made.
+  bool was_kept = false;
+  // After a kill, the next start (without the key); then the vault is whole and opens, or
+  // nothing of it is left and a new one is made.
   auto check_outcome = [&](const std::string& when) {
     SCOPED_TRACE(when);
+    reset_session_key_for_test();
     finish_interrupted_changes();
-    if (vault_exists()) {
+    was_kept = vault_exists();
+    if (was_kept) {
       ++kept;
       EXPECT_EQ(tree_of(dir), whole);
       ASSERT_TRUE(unlock_vault(kPass).ok());
-      EXPECT_EQ(list_memory_files().size(), static_cast<std::size_t>(kMemories));
+      EXPECT_EQ(vault_memory_files().size(), static_cast<std::size_t>(kMemories));
       lock_vault();
     } else {
       ++gone;
@@ -163,9 +173,15 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
       lock_vault();
     }
   };
+  // What the destroy folder held after a kill at a step, and whether the vault was then whole.
+  struct Left {
+    std::set<std::string> entries;
+    bool kept = false;
+  };
+  std::map<std::string, Left> left_at;
 
   // Uninterrupted: how long a destroy runs, and how many fault points it passes.
-  const ProbeRun full = run_probe({"destroy"}, 0);
+  const ProbeRun full = run_probe({"destroy", kPass}, 0);
   ASSERT_FALSE(full.killed);
   layout.expect_only_the_owners_entries(true);
 
@@ -174,14 +190,29 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
   for (long at = 1;; ++at) {
     ASSERT_LT(at, 100) << "the destroy never ran to its end";
     restore(saved, dir);
-    const ProbeRun run = run_probe({"destroy"}, at);
+    const ProbeRun run = run_probe({"destroy", kPass}, at);
     if (!run.killed) break;
     ++steps;
+    std::set<std::string> in_folder;
+    for (const auto& name : entries_of(dir)) {
+      if (name.starts_with(".destroying-")) in_folder = entries_of(dir / name);
+    }
     check_outcome("killed at step " + std::to_string(at) + " (" + run.killed_at + ")");
+    left_at.try_emplace(run.killed_at, Left{in_folder, was_kept});
   }
-  EXPECT_GE(steps, 4) << "a destroy passes its folder, the record, the rest and the removal";
+  EXPECT_GE(steps, 5)
+      << "a destroy passes its folder, the list, the record, the rest and the removal";
   EXPECT_GT(kept, 0) << "no kill found the vault whole";
   EXPECT_GT(gone, 0) << "no kill found the vault gone";
+  // Between writing down the vault's memory files and moving the record the vault is whole;
+  // once the record is beside the list it is gone.
+  ASSERT_TRUE(left_at.contains("memory files listed"));
+  EXPECT_EQ(left_at["memory files listed"].entries, std::set<std::string>{"memory_files.json"});
+  EXPECT_TRUE(left_at["memory files listed"].kept);
+  ASSERT_TRUE(left_at.contains("vault record moved"));
+  EXPECT_EQ(left_at["vault record moved"].entries,
+            (std::set<std::string>{"memory_files.json", "vault.json"}));
+  EXPECT_FALSE(left_at["vault record moved"].kept);
 
   // And at random moments of a whole run.
   std::mt19937 rng(std::random_device{}());
@@ -189,13 +220,16 @@ TEST_P(DestroyInterrupted, KilledAtAnyStepOrMomentTheVaultIsWholeOrGoneAndTheOwn
     restore(saved, dir);
     const auto delay = std::chrono::microseconds(
         std::uniform_int_distribution<long>(0, static_cast<long>(full.ran.count()))(rng));
-    run_probe({"destroy"}, 0, delay);
+    run_probe({"destroy", kPass}, 0, delay);
     check_outcome("killed after " + std::to_string(delay.count()) + " us");
   }
   std::cout << test::layout_name(GetParam()) << ": " << steps << " steps; " << kept
             << " kills left the vault whole, " << gone << " found it gone (a destroy runs "
             << full.ran.count() << " us)\n";
 
+  if (vault_exists()) {
+    ASSERT_TRUE(unlock_vault(kPass).ok());
+  }
   ASSERT_TRUE(destroy_all().ok());
   layout.expect_only_the_owners_entries(true);
 }
