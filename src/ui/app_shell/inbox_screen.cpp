@@ -308,8 +308,11 @@ void on_reject_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   // The id names a file: anything but one plain name is refused before a file is touched.
-  if (Status s = vault::delete_inbox_item(name); !s.ok()) {
+  bool changed = false;
+  if (Status s = vault::delete_shown_inbox_item(name, shown_digest(shell, name, true), changed);
+      !s.ok()) {
     report("KW_INBOX_REJECT_WARNING", s.error());
+    if (changed) show_again(shell, name);
     return;
   }
   (void)vault::append_activity(vault::ActivityAction::MemoryStored,
