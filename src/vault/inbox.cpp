@@ -152,7 +152,9 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
-    read_error = true;
+    // A regular file over the bound is never an item: it is invalid like one that does not
+    // parse, and set aside with it. Anything else that cannot be read is left as it is.
+    read_error = !text.error().starts_with(kFileTooLarge);
     return err(text.error());
   }
   const bool settled = identity && settled_at(*identity);
@@ -497,8 +499,9 @@ std::size_t count_inbox() {
            "Inbox directory scan failed at " + dir.string() + ": " + names.error());
     return 0;
   }
-  return static_cast<std::size_t>(std::count_if(
-      names->begin(), names->end(), [](const std::string& name) { return is_item_file(name); }));
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return collect_items(cache, *folder, dir, *names, /*settle=*/false).size();
 }
 
 Result<InboxItems> scan_inbox() {

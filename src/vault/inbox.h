@@ -29,7 +29,7 @@
 
 namespace kw::vault {
 
-// Item files are small; anything larger is not read (reported like any unreadable file).
+// Item files are small; anything larger is not read: a scan sets it aside as an invalid item.
 inline constexpr std::uint64_t kMaxInboxItemBytes = std::uint64_t{8} << 20;
 
 // The SHA-256 of the bytes an item was read from: two reads of a file give the same item exactly
@@ -55,17 +55,19 @@ std::filesystem::path inbox_dir();
 // Creates the folder and its missing parents: "Cannot create inbox dir {path}: {cause}". A link
 // on the way is left alone (nothing is created behind it).
 Status ensure_inbox_dir();
-// The number of entries whose extension is exactly "json", without reading them. A folder that
-// cannot be listed is reported (KW_INBOX_COUNT_WARNING) and counts 0.
+// The number of items a scan would give now: the item files that read and parse as items (read
+// only when the scans have not kept them unchanged). Nothing is created, moved or reported but
+// a folder that cannot be opened or listed (KW_INBOX_COUNT_WARNING), which counts 0; what
+// claims hold is not counted until a scan puts it back.
 std::size_t count_inbox();
 // The items of one scan; an item is shared with the scans that found its file unchanged.
 using InboxItems = std::vector<std::shared_ptr<const InboxItem>>;
 
 // Every item file that reads and parses, oldest published_at first (byte order, stable). A file
-// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one that does not parse, or
-// whose id is not a plain file name or does not name the file itself ("{id}.json"), is
-// quarantined and reported (KW_INBOX_BAD_JSON): every item of a scan can be accepted or
-// rejected by its id. Before that, the files claims left
+// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one larger than
+// kMaxInboxItemBytes, one that does not parse, or whose id is not a plain file name or does not
+// name the file itself ("{id}.json"), is quarantined and reported (KW_INBOX_BAD_JSON): every
+// item of a scan can be accepted or rejected by its id. Before that, the files claims left
 // behind go back under their names (see above), each reported (KW_INBOX_READ_WARNING; one that
 // must wait for its name is reported once).
 //

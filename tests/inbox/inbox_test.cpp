@@ -176,7 +176,10 @@ TEST_F(InboxTest, TheFolderFollowsTheEnvironment) {
   EXPECT_TRUE(fs::is_directory(test::work_dir() / "data" / "Lodestar" / "inbox"));
 }
 
-TEST_F(InboxTest, CountingTakesTheJsonEntriesWithoutReadingThem) {
+// The count is that of the items a scan would give, the cards' rows: a file that does not parse
+// or cannot be read, whatever its name, is not counted, and counting itself moves, reports and
+// makes nothing.
+TEST_F(InboxTest, CountingTakesTheItemsAScanWouldShowAndTouchesNothing) {
   EXPECT_EQ(count_inbox(), 0u);  // no folder yet: reported
   auto warnings = faults("KW_INBOX_COUNT_WARNING");
   ASSERT_EQ(warnings.size(), 1u);
@@ -187,13 +190,28 @@ TEST_F(InboxTest, CountingTakesTheJsonEntriesWithoutReadingThem) {
 
   ASSERT_TRUE(ensure_inbox_dir().ok());
   EXPECT_EQ(count_inbox(), 0u);
-  for (const char* name : {"a.json", "b.json", "garbage.json", "UPPER.JSON", "noext", ".json",
-                           "x.bad-json.fault", "a.json.bak"}) {
+  write_item("a.json", item_text("a", "2024"));
+  write_item("b.json", item_text("b", "2024"));
+  for (const char* name : {"garbage.json", "UPPER.JSON", "noext", ".json", "x.bad-json.fault",
+                           "a.json.bak"}) {
     write_item(name, "not even json");
   }
+  write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
+  write_item("other.json", item_text("someone-else", "2024"));
   fs::create_directory(inbox() / "folder.json");
-  EXPECT_EQ(count_inbox(), 4u);
-  EXPECT_EQ(faults("KW_INBOX_COUNT_WARNING").size(), 1u);
+  ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
+  std::ofstream(inbox() / "huge.json").close();
+  fs::resize_file(inbox() / "huge.json", kMaxInboxItemBytes + 1);
+  const std::set<std::string> before = entries();
+  records_.clear();
+
+  EXPECT_EQ(count_inbox(), 2u);
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(records_.empty());
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  EXPECT_EQ(items->size(), 2u);
+  EXPECT_EQ(count_inbox(), items->size());
 }
 
 TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBeRead) {
@@ -208,6 +226,7 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
     const char* name;
     std::string text;
     const char* cause;  // a part of the reader's message
+    std::uintmax_t size = 0;  // when set, the file is made this large (sparse) instead
   };
   const std::vector<Bad> bad = {
       {"missing_tags.json",
@@ -230,14 +249,19 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
       {"short_array.json", R"(["a","b"])", "struct InboxItem with 7 elements"},
       {"deep.json", std::string(200000, '['), ""},
       {"empty.json", "", ""},
+      // Over the size bound: never read, set aside like any invalid item.
+      {"huge.json", "", "File too large (8388609 bytes, at most 8388608)", kMaxInboxItemBytes + 1},
   };
-  for (const auto& b : bad) write_item(b.name, b.text);
+  for (const auto& b : bad) {
+    write_item(b.name, b.text);
+    if (b.size > 0) fs::resize_file(inbox() / b.name, b.size);
+  }
   // An earlier quarantined file of the same stem is never replaced: the new one takes the next
   // free name.
   write_item("duplicate.bad-json.fault", "an older quarantined file");
 
-  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound, a
-  // link out of the shared folder (never followed, even to a valid item).
+  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a link out of the shared folder
+  // (never followed, even to a valid item).
   write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
   {
     const fs::path outside = kw::test::work_dir() / "outside.json";
@@ -246,10 +270,6 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   }
   fs::create_directory(inbox() / "folder.json");
   ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
-  {
-    std::ofstream(inbox() / "huge.json").close();
-    fs::resize_file(inbox() / "huge.json", kMaxInboxItemBytes + 1);
-  }
 
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok()) << items.error();
@@ -281,10 +301,11 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   }
   EXPECT_EQ(file_bytes(inbox() / "duplicate.bad-json.fault"), "an older quarantined file");
   EXPECT_NE(file_bytes(inbox() / "duplicate-2.bad-json.fault").find("\"e\""), std::string::npos);
+  EXPECT_EQ(fs::file_size(inbox() / "huge.bad-json.fault"), kMaxInboxItemBytes + 1);
 
   auto unreadable = faults("KW_INBOX_READ_WARNING");
-  ASSERT_EQ(unreadable.size(), 5u);
-  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "huge.json", "link.json"}) {
+  ASSERT_EQ(unreadable.size(), 4u);
+  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "link.json"}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(inbox() / name))) << name;
     bool reported = false;
     for (const auto& f : unreadable) {
@@ -299,7 +320,7 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items->size(), 3u);
   EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 0u);
-  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 5u);
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 4u);
 }
 
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {

@@ -310,6 +310,49 @@ TEST_F(InboxWithVault, ARejectAfterANewerVersionArrivedDeletesNothingAndShowsIt)
   EXPECT_FALSE(vault::load_memory("upd").ok());
 }
 
+// Every inbox count the window shows is that of its cards: a file over the size bound is set
+// aside as an invalid item (warned about once), and files that cannot be read stay where they
+// are and are counted nowhere, also once the texts are set again for another language.
+TEST_F(InboxWithVault, EveryInboxCountIsThatOfTheCards) {
+  LoggedFaults set_aside("KW_INBOX_BAD_JSON");
+  write_item("fine", "Fine", "2026-03-01T10:00:00+00:00");
+  const fs::path inbox = vault::inbox_dir();
+  std::ofstream(inbox / "huge.json").close();
+  fs::resize_file(inbox / "huge.json", vault::kMaxInboxItemBytes + 1);
+  std::ofstream(inbox / "latin1.json", std::ios::binary) << "{\"id\":\"caf\xE9\"}";
+  fs::create_directory(inbox / "folder.json");
+  const auto counts_say_one = [this] {
+    EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+              tr("ui.inbox.tab_inbound") + " (1)");
+    EXPECT_EQ(text_of(w_.find("page_header_body")).toStdString(), ui::inbox_count_summary(1));
+    EXPECT_EQ(w_.h.get("dashboard_inbox_alert").toString().toStdString(), ui::inbox_alert_text(1));
+    EXPECT_EQ(w_.h.get("trust_line").toString().toStdString(), ui::trust_line_text(1));
+  };
+
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    SCOPED_TRACE(refresh);
+    ui::refresh_shell(shell_);
+    ASSERT_EQ(card_titles(), std::vector<QString>{"Fine"});
+    counts_say_one();
+  }
+  EXPECT_FALSE(fs::exists(inbox / "huge.json"));
+  EXPECT_EQ(fs::file_size(inbox / vault::quarantine_name(inbox / "huge.json")),
+            vault::kMaxInboxItemBytes + 1);
+  ASSERT_EQ(set_aside.details().size(), 1u);
+  EXPECT_EQ(set_aside.details()[0],
+            "Bad inbox JSON in " + (inbox / "huge.json").string() +
+                ": File too large (8388609 bytes, at most 8388608). Quarantined at " +
+                (inbox / "huge.bad-json.fault").string() + ".");
+  EXPECT_TRUE(fs::exists(inbox / "latin1.json"));
+  EXPECT_TRUE(fs::is_directory(inbox / "folder.json"));
+  w_.h.save_png("inbox_counts_agree");
+
+  ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QStringLiteral("de"))));
+  w_.settle();
+  ASSERT_EQ(card_titles(), std::vector<QString>{"Fine"});
+  counts_say_one();
+}
+
 // A sender's 7 MB content on one line, of two-byte characters: the panel is given only a bounded
 // prefix, cut between characters, and a line that says how many characters are left out; the
 // window answers the next click, and a closed panel holds no text of the item.
