@@ -307,15 +307,19 @@ void on_accept_all_inbox(const AppShell& shell) {
   }
   // What the cards showed, taken once for the whole click: the panel does not count here.
   const std::map<std::string, vault::ItemDigest> cards = card_digests(shell);
-  for (const auto& item : *items) {
-    bool changed = false;  // such an item stays a card, refreshed below
-    const auto card = cards.find(item->id);
-    const std::optional<vault::ItemDigest> shown =
-        card == cards.end() ? std::nullopt : std::optional<vault::ItemDigest>(card->second);
-    auto stored = vault::import_shown_inbox_item(item->id, shown, changed);
-    if (!stored.ok()) {
-      report("KW_INBOX_ACCEPT_WARNING",
-             "Failed to accept inbox item " + item->id + ": " + stored.error());
+  {
+    // The log records every item's entries in one write, before the window shows it again.
+    const vault::ActivityBatch batch;
+    for (const auto& item : *items) {
+      bool changed = false;  // such an item stays a card, refreshed below
+      const auto card = cards.find(item->id);
+      const std::optional<vault::ItemDigest> shown =
+          card == cards.end() ? std::nullopt : std::optional<vault::ItemDigest>(card->second);
+      auto stored = vault::import_shown_inbox_item(item->id, shown, changed);
+      if (!stored.ok()) {
+        report("KW_INBOX_ACCEPT_WARNING",
+               "Failed to accept inbox item " + item->id + ": " + stored.error());
+      }
     }
   }
   clear_selection_and_refresh(shell);

@@ -66,8 +66,9 @@ void on_select_inbox_item(const AppShell& shell, int index);
 void on_accept_inbox_item(const AppShell& shell, const QString& id);
 // accept_all_inbox: imports every scanned item in inbox order, reporting each failure
 // (KW_INBOX_ACCEPT_WARNING) and going on, an item that changed or was not shown among them;
-// then clears the selection and refreshes. The cards' rows are read once per click. A scan that
-// fails is reported (KW_INBOX_ACCEPT_ALL_WARNING) and nothing else happens.
+// then clears the selection and refreshes. The cards' rows are read once per click, and the
+// activity log is written once (vault::ActivityBatch). A scan that fails is reported
+// (KW_INBOX_ACCEPT_ALL_WARNING) and nothing else happens.
 void on_accept_all_inbox(const AppShell& shell);
 // reject_inbox_item: deletes "{id}.json" from the inbox folder and records it; on success
 // clears the selection and refreshes; a refused id or a failed deletion is reported
