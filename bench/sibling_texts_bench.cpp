@@ -2,9 +2,10 @@
 // the window has drawn the frame, for the inbox page, the item's card, and after the item was
 // stored Home and Memories. The huge item has a 5 MB one-line title, a 1 MB source and 100,000
 // tags (under the inbox's size limit); each benchmark runs it interleaved with an ordinary item
-// and reports the ratio huge/ordinary. The BM_Accepted* benchmarks accept the item the way the
-// window's Accept does (the memory stored, the activity log recording it) and then time Home,
-// Memories, the dashboard's Lock, and the passphrase submitted on the gate.
+// and reports the ratio huge/ordinary. The BM_Accepted* benchmarks accept the item through the
+// window's own accept callback, over the card the refresh drew (the memory stored, the activity
+// log recording it), and then time Home, Memories, the dashboard's Lock, and the passphrase
+// submitted on the gate.
 #include <benchmark/benchmark.h>
 
 #include <QQuickItem>
@@ -158,9 +159,10 @@ void accept(const Item& item) {
   (void)kw::vault::delete_all_memory_files();
   if (!kw::vault::clear_activity_log().ok()) std::abort();
   put_in_inbox(item);
-  if (!kw::vault::import_inbox_item("item").ok()) std::abort();
   p.shell.set_inbox_selected_index(-1);
   kw::ui::refresh_shell(p.shell);
+  QMetaObject::invokeMethod(p.shell.root(), "accept_inbox_item", Q_ARG(QString, QStringLiteral("item")));
+  if (!kw::vault::load_memory("item").ok()) std::abort();
   draw(p.window);
 }
 

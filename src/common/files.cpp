@@ -62,7 +62,7 @@ Result<std::string> read_open_file(int fd, std::uint64_t max_bytes) {
   }
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    return err("File too large (" + std::to_string(st.st_size) + " bytes, at most " +
+    return err(std::string(kFileTooLarge) + " (" + std::to_string(st.st_size) + " bytes, at most " +
                std::to_string(max_bytes) + ")");
   }
   // One byte more than the file holds: the read that finds its end needs no larger buffer.
@@ -95,18 +95,18 @@ constexpr int kOpenReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // renameat2 with RENAME_NOREPLACE; where the file system does not offer it, a hard link and
 // the removal of the old name (also atomic against replacing), and for a folder, which cannot
 // be linked, a check before a plain rename. Returns 0 or the errno value.
-int rename_no_replace_at(int dirfd, const char* from, const char* to) {
-  if (::renameat2(dirfd, from, dirfd, to, RENAME_NOREPLACE) == 0) return 0;
+int rename_no_replace_at(int from_dir, const char* from, int to_dir, const char* to) {
+  if (::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  if (::linkat(dirfd, from, dirfd, to, 0) == 0) {
-    ::unlinkat(dirfd, from, 0);
+  if (::linkat(from_dir, from, to_dir, to, 0) == 0) {
+    ::unlinkat(from_dir, from, 0);
     return 0;
   }
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
   struct stat st {};
-  if (::fstatat(dirfd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (::fstatat(to_dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   if (errno != ENOENT) return errno;
-  return ::renameat(dirfd, from, dirfd, to) == 0 ? 0 : errno;
+  return ::renameat(from_dir, from, to_dir, to) == 0 ? 0 : errno;
 }
 
 // "20240501T093000Z": the current UTC time for names.
@@ -163,7 +163,7 @@ void sync_folder(const fs::path& dir) {
 }
 
 Status rename_no_replace(const fs::path& from, const fs::path& to) {
-  const int e = rename_no_replace_at(AT_FDCWD, from.c_str(), to.c_str());
+  const int e = rename_no_replace_at(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
   if (e != 0) return err(os_error_text(e));
   return {};
 }
@@ -370,15 +370,37 @@ Result<std::string> Folder::rename_to_free_name(
     unsigned tries) const {
   for (unsigned n = 1; n <= tries; ++n) {
     const std::string to = name_for(n);
-    const int e = rename_no_replace_at(fd_, from.c_str(), to.c_str());
+    const int e = rename_no_replace_at(fd_, from.c_str(), fd_, to.c_str());
     if (e == 0) return to;
     if (e != EEXIST && e != ENOTEMPTY) return err(os_error_text(e));
   }
   return err("No free name");
 }
 
+Status Folder::move_to(const std::string& from, const Folder& into, const std::string& to) const {
+  const int e = rename_no_replace_at(fd_, from.c_str(), into.fd_, to.c_str());
+  if (e != 0) return err(os_error_text(e));
+  return {};
+}
+
+Result<Folder> Folder::make_folder(const std::string& name) const {
+  if (::mkdirat(fd_, name.c_str(), 0700) != 0) return err(os_error_text(errno));
+  const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR);  // what was just made, while still empty
+    return err(os_error_text(e));
+  }
+  return Folder(fd);
+}
+
 Status Folder::remove(const std::string& name) const {
   if (::unlinkat(fd_, name.c_str(), 0) != 0) return err(os_error_text(errno));
+  return {};
+}
+
+Status Folder::remove_folder(const std::string& name) const {
+  if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0) return err(os_error_text(errno));
   return {};
 }
 

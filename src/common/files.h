@@ -54,8 +54,12 @@ std::size_t remove_stale_temp_files(const fs::path& dir);
 // An existing folder is fine; an existing non-folder is an error.
 Status create_dirs_private(const fs::path& dir);
 
+// The start of the error of a read refused because the regular file holds more than it may:
+// "File too large (N bytes, at most M)".
+inline constexpr char kFileTooLarge[] = "File too large";
+
 // Reads a whole regular file. Fails on a missing file, a non-regular file (a folder, a FIFO)
-// or one larger than `max_bytes`. Opening never blocks on a FIFO. With `follow_links` false a
+// or one larger than `max_bytes` (kFileTooLarge). Opening never blocks on a FIFO. With `follow_links` false a
 // symbolic link is refused too (for folders that other programs write into).
 Result<std::string> read_file(const fs::path& path,
                               std::uint64_t max_bytes = std::uint64_t{1} << 34,
@@ -99,8 +103,16 @@ class Folder {
   Result<std::string> rename_to_free_name(const std::string& from,
                                           const std::function<std::string(unsigned)>& name_for,
                                           unsigned tries = 100) const;
+  // Moves the entry `from` to the name `to` of the folder `into` (on the same file system) in
+  // one rename, never replacing an entry there. The error text is the system's message.
+  Status move_to(const std::string& from, const Folder& into, const std::string& to) const;
+  // Makes the folder `name` (mode 0700) and opens it; fails (EEXIST) when anything, a link
+  // included, already has that name.
+  Result<Folder> make_folder(const std::string& name) const;
   // Removes the entry `name` (a file or a link, never a folder).
   Status remove(const std::string& name) const;
+  // Removes the folder `name` when it is empty; fails otherwise, and for anything else.
+  Status remove_folder(const std::string& name) const;
   // True when an entry of that name exists (a link counts, whatever it points at).
   bool has(const std::string& name) const;
   // The open folder's descriptor, for the *at() calls on its entries; owned by the Folder.

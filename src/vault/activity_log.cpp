@@ -1,6 +1,7 @@
 #include "vault/activity_log.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "common/files.h"
@@ -167,7 +168,21 @@ Result<std::vector<ActivityEntry>> load_activity() {
   return read_activity_log(*key);
 }
 
-Status append_activity(ActivityAction action, std::string_view detail) {
+namespace {
+
+// The entries the batches of this thread keep, and how many batches are open.
+struct PendingActivity {
+  int batches = 0;
+  std::vector<ActivityEntry> entries;
+};
+
+PendingActivity& pending_activity() {
+  static thread_local PendingActivity pending;
+  return pending;
+}
+
+// Appends `added` (stamped, bounded) to the log: see append_activity.
+Status append_entries(std::vector<ActivityEntry> added) {
   auto key = session_key();
   if (!key.ok()) return {};
   auto meta = read_vault_meta();
@@ -190,8 +205,8 @@ Status append_activity(ActivityAction action, std::string_view detail) {
   }
   // Entries of an older build may name whole titles; they are cut as new ones are.
   for (ActivityEntry& e : entries) e.detail = bounded_detail(e.action, std::move(e.detail));
-  entries.push_back(
-      ActivityEntry{rfc3339_utc(now_utc()), action, bounded_detail(action, std::string(detail))});
+  entries.insert(entries.end(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
   if (entries.size() > kActivityCap) {
     entries.erase(entries.begin(),
                   entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - kActivityCap));
@@ -199,6 +214,25 @@ Status append_activity(ActivityAction action, std::string_view detail) {
   auto text = write_activity_log(entries);
   if (!text.ok()) return err("Serialize activity: " + text.error());
   return seal_log(*key, *salt, *text);
+}
+
+}  // namespace
+
+Status append_activity(ActivityAction action, std::string_view detail) {
+  ActivityEntry entry{rfc3339_utc(now_utc()), action, bounded_detail(action, std::string(detail))};
+  PendingActivity& pending = pending_activity();
+  if (pending.batches == 0) return append_entries({std::move(entry)});
+  // Kept for the batch's end; a locked vault records nothing, then as now.
+  if (session_key().ok()) pending.entries.push_back(std::move(entry));
+  return {};
+}
+
+ActivityBatch::ActivityBatch() { ++pending_activity().batches; }
+
+ActivityBatch::~ActivityBatch() {
+  PendingActivity& pending = pending_activity();
+  if (--pending.batches > 0 || pending.entries.empty()) return;
+  (void)append_entries(std::exchange(pending.entries, {}));
 }
 
 Status clear_activity_log() {

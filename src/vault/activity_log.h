@@ -67,6 +67,19 @@ std::string deleted_memory(std::string_view id);                             // 
 // entry is not recorded. Callers ignore the result: recording never stops the operation being
 // recorded.
 Status append_activity(ActivityAction action, std::string_view detail);
+// The entries of one bulk action, written to the log together: while a batch lives on a thread,
+// append_activity there (while the vault is unlocked) stamps its entry and keeps it, and when the
+// outermost batch ends they are appended in order in one read and one write of the log, under
+// append_activity's rules. A bulk action that records two entries per item (Accept All) then
+// reads and writes the log once instead of twice per item. A crash before the batch ends loses
+// its entries, never the log.
+class ActivityBatch {
+ public:
+  ActivityBatch();
+  ~ActivityBatch();
+  ActivityBatch(const ActivityBatch&) = delete;
+  ActivityBatch& operator=(const ActivityBatch&) = delete;
+};
 // The detail with the title and source it names (the forms of activity_detail::stored and
 // activity_detail::accepted_inbox_item) cut to kActivityTextChars; any other detail as it is.
 std::string bounded_detail(ActivityAction action, std::string detail);

@@ -1,21 +1,28 @@
 #include "vault/inbox.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "common/fault_point.h"
 #include "common/file_id.h"
 #include "common/files.h"
+#include "common/random.h"
 #include "common/text.h"
 #include "common/time.h"
 #include "decision/fault.h"
 #include "platform/paths.h"
 #include "vault/activity_log.h"
+#include "vault/crypto.h"
 #include "vault/data_files.h"
 #include "vault/folder_watch.h"
 #include "vault/memory_cache.h"
@@ -93,6 +100,9 @@ struct ItemCache {
   FolderWatch watch;
   std::uint64_t watch_round = 0;
   bool quiet = false;  // no change since the last scan, as far as the watch can see
+  // The claimed files reported as waiting for their names (paths), so that each is reported
+  // once while it waits.
+  std::set<std::string> waiting;
 };
 
 ItemCache& item_cache() {
@@ -133,7 +143,9 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
-    read_error = true;
+    // A regular file over the bound is never an item: it is invalid like one that does not
+    // parse, and set aside with it. Anything else that cannot be read is left as it is.
+    read_error = !text.error().starts_with(kFileTooLarge);
     return err(text.error());
   }
   const bool settled = identity && settled_at(*identity);
@@ -226,24 +238,6 @@ Status ensure_inbox_dir() {
   return {};
 }
 
-std::size_t count_inbox() {
-  const fs::path dir = inbox_dir();
-  auto folder = open_inbox();
-  if (!folder.ok()) {
-    report("KW_INBOX_COUNT_WARNING",
-           "Inbox directory scan failed at " + dir.string() + ": " + folder.error());
-    return 0;
-  }
-  auto names = folder->names();
-  if (!names.ok()) {
-    report("KW_INBOX_COUNT_WARNING",
-           "Inbox directory scan failed at " + dir.string() + ": " + names.error());
-    return 0;
-  }
-  return static_cast<std::size_t>(std::count_if(
-      names->begin(), names->end(), [](const std::string& name) { return is_item_file(name); }));
-}
-
 namespace {
 
 // The item of `text`, without its digest (the caller has it, or takes it once it parsed).
@@ -282,6 +276,225 @@ std::string quarantine_name(const fs::path& item_file, unsigned attempt) {
   return stem + tag + kQuarantineSuffix;
 }
 
+namespace {
+
+// ---- Claims (see inbox.h) --------------------------------------------------------------------
+
+constexpr std::string_view kClaimPrefix = ".keepwell-claim-";
+constexpr std::size_t kClaimTagDigits = 16;
+
+// True for the name of a claim's folder: the prefix and 16 lower-case hex digits, nothing else.
+bool is_claim_folder_name(std::string_view name) {
+  if (name.size() != kClaimPrefix.size() + kClaimTagDigits || !name.starts_with(kClaimPrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kClaimPrefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Notes that the claimed file at `path` waits for its name; true the first time.
+bool note_waiting(const fs::path& path) {
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.waiting.insert(path.string()).second;
+}
+
+void report_waiting(std::string_view code, const fs::path& dir, const std::string& file,
+                    const fs::path& at, const std::string& why) {
+  report(code, "Inbox item " + (dir / file).string() + " cannot go back under its name (" + why +
+                   "); it waits at " + at.string() + " and goes back once the name is free");
+}
+
+// One item file held by a claim: from `take` until `remove` or `put_back` (its destruction puts
+// it back too) the file lies in the claim's folder under its own name.
+class Claim {
+ public:
+  // Claims the entry `file` of `inbox`, the folder at `dir`. A file that cannot go back is
+  // reported under `code`.
+  static Result<Claim> take(Folder inbox, fs::path dir, std::string file, std::string_view code) {
+    // A folder of its own, made afresh: a tag drawn again when its name is taken.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::array<std::uint8_t, kClaimTagDigits / 2> tag{};
+      if (Status s = random_bytes(tag); !s.ok()) return err(s.error());
+      std::string name = std::string(kClaimPrefix) + hex_encode(tag.data(), tag.size());
+      auto folder = inbox.make_folder(name);
+      if (!folder.ok()) {
+        if (folder.error() == os_error_text(EEXIST)) continue;
+        return err(folder.error());
+      }
+      if (Status moved = inbox.move_to(file, *folder, file); !moved.ok()) {
+        (void)inbox.remove_folder(name);
+        return err(moved.error());
+      }
+      fault_point("inbox item claimed");
+      return Claim(std::move(inbox), std::move(folder).value(), std::move(dir), std::move(name),
+                   std::move(file), code);
+    }
+    return err("No free name");
+  }
+
+  Claim(Claim&& other) noexcept
+      : inbox_(std::move(other.inbox_)),
+        folder_(std::move(other.folder_)),
+        dir_(std::move(other.dir_)),
+        name_(std::move(other.name_)),
+        file_(std::move(other.file_)),
+        code_(other.code_),
+        held_(std::exchange(other.held_, false)) {}
+  Claim& operator=(Claim&&) = delete;
+  ~Claim() { put_back(); }
+
+  // The claimed bytes: a regular file of bounded size only (a FIFO or a device never blocks
+  // the read, a huge file is refused before it is read, a link is not followed).
+  Result<std::string> read() const { return folder_.read(file_, kMaxInboxItemBytes); }
+
+  // The end of an accept or reject: the claimed file goes, then its folder. A file that cannot
+  // be removed goes back.
+  Status remove() {
+    fault_point("claimed item about to be removed");
+    if (Status s = folder_.remove(file_); !s.ok()) {
+      put_back();
+      return s;
+    }
+    held_ = false;
+    (void)inbox_.remove_folder(name_);
+    return {};
+  }
+
+  // The claimed file back under its name, never over an entry: while the name is taken it waits
+  // in the claim's folder, reported, for a scan to put it back.
+  void put_back() {
+    if (!held_) return;
+    held_ = false;
+    if (Status s = folder_.move_to(file_, inbox_, file_); !s.ok()) {
+      const fs::path at = dir_ / name_ / file_;
+      if (note_waiting(at)) report_waiting(code_, dir_, file_, at, s.error());
+      return;
+    }
+    (void)inbox_.remove_folder(name_);
+  }
+
+ private:
+  Claim(Folder inbox, Folder folder, fs::path dir, std::string name, std::string file,
+        std::string_view code)
+      : inbox_(std::move(inbox)),
+        folder_(std::move(folder)),
+        dir_(std::move(dir)),
+        name_(std::move(name)),
+        file_(std::move(file)),
+        code_(code) {}
+
+  Folder inbox_;
+  Folder folder_;  // the claim's
+  fs::path dir_;   // the inbox's path, for the reports
+  std::string name_;  // of the claim's folder
+  std::string file_;  // the item file's name, in the inbox and in the claim's folder
+  std::string_view code_;
+  bool held_ = true;
+};
+
+// Puts the item files that claims left in the inbox (`names`: its entries) back under their
+// names, never over an entry, and removes each claim's folder once it is empty. Only folders
+// named as claims are looked into, never through a link. True when a file went back.
+bool put_back_claims(ItemCache& cache, const Folder& inbox, const fs::path& dir,
+                     const std::vector<std::string>& names) {
+  bool any = false;
+  for (const auto& name : names) {
+    if (!is_claim_folder_name(name)) continue;
+    auto claim = inbox.open_below(name, /*create=*/false);
+    if (!claim.ok()) continue;  // not a folder, or a link: no claim of ours
+    auto held = claim->names();
+    if (!held.ok()) continue;
+    for (const auto& file : *held) {
+      if (!is_item_file(file)) continue;
+      const fs::path at = dir / name / file;
+      if (Status s = claim->move_to(file, inbox, file); !s.ok()) {
+        if (cache.waiting.insert(at.string()).second) {
+          report_waiting("KW_INBOX_READ_WARNING", dir, file, at, s.error());
+        }
+        continue;
+      }
+      cache.waiting.erase(at.string());
+      any = true;
+      report("KW_INBOX_READ_WARNING", "Inbox item " + (dir / file).string() +
+                                          " put back from " + at.string() +
+                                          ", where an accept or reject had claimed it");
+    }
+    (void)inbox.remove_folder(name);
+  }
+  return any;
+}
+
+// The items of the item files among `names`, the entries of the open inbox `folder` at `dir`,
+// in the folder's order; called under the cache's lock. With `settle`, a file that is not an
+// item is quarantined or reported as scan_inbox says; without, it is only left out.
+InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path& dir,
+                         const std::vector<std::string>& names, bool settle) {
+  if (cache.folder != dir) {
+    cache.entries.clear();
+    cache.watch.stop();
+    cache.folder = dir;
+  }
+  // The watch is (re)started before any file is read, so that a change made after a file was
+  // read shows at the next scan.
+  cache.quiet = cache.watch.quiet(dir);
+  if (!cache.quiet) {
+    cache.watch.start(dir);
+    ++cache.watch_round;
+  }
+  std::set<std::string> listed;
+  InboxItems items;
+  for (const auto& name : names) {
+    if (!is_item_file(name)) continue;
+    listed.insert(name);
+    bool read_error = false;
+    auto item = cached_item(cache, folder, name, read_error);
+    if (item.ok()) {
+      items.push_back(std::move(item).value());
+      continue;
+    }
+    if (!settle) continue;
+    const fs::path path = dir / name;
+    if (read_error) {
+      report("KW_INBOX_READ_WARNING",
+             "Inbox read failed at " + path.string() + ": " + item.error());
+      continue;
+    }
+    // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
+    // A rename that fails leaves the file, which is parsed, moved and reported again at the
+    // next scan.
+    auto moved = folder.rename_to_free_name(
+        name, [&path](unsigned n) { return quarantine_name(path, n); });
+    const fs::path target = dir / (moved.ok() ? *moved : quarantine_name(path));
+    report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
+                                    ". Quarantined at " + target.string() + ".");
+  }
+  // The entries of files that went (accepted, rejected, removed or quarantined) go with them.
+  std::erase_if(cache.entries, [&listed](const auto& entry) { return !listed.count(entry.first); });
+  return items;
+}
+
+}  // namespace
+
+std::size_t count_inbox() {
+  const fs::path dir = inbox_dir();
+  auto folder = open_inbox();
+  if (!folder.ok()) {
+    report("KW_INBOX_COUNT_WARNING",
+           "Inbox directory scan failed at " + dir.string() + ": " + folder.error());
+    return 0;
+  }
+  auto names = folder->names();
+  if (!names.ok()) {
+    report("KW_INBOX_COUNT_WARNING",
+           "Inbox directory scan failed at " + dir.string() + ": " + names.error());
+    return 0;
+  }
+  ItemCache& cache = item_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return collect_items(cache, *folder, dir, *names, /*settle=*/false).size();
+}
+
 Result<InboxItems> scan_inbox() {
   if (Status s = ensure_inbox_dir(); !s.ok()) return err(s.error());
   const fs::path dir = inbox_dir();
@@ -298,46 +511,12 @@ Result<InboxItems> scan_inbox() {
 
   ItemCache& cache = item_cache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  if (cache.folder != dir) {
-    cache.entries.clear();
-    cache.watch.stop();
-    cache.folder = dir;
+  // What claims hold is an item of the folder again before the folder is read.
+  if (put_back_claims(cache, *folder, dir, *names)) {
+    names = folder->names();
+    if (!names.ok()) return err("Read inbox dir: " + names.error());
   }
-  // The watch is (re)started before any file is read, so that a change made after a file was
-  // read shows at the next scan.
-  cache.quiet = cache.watch.quiet(dir);
-  if (!cache.quiet) {
-    cache.watch.start(dir);
-    ++cache.watch_round;
-  }
-  std::set<std::string> listed;
-  InboxItems items;
-  for (const auto& name : *names) {
-    if (!is_item_file(name)) continue;
-    listed.insert(name);
-    const fs::path path = dir / name;
-    bool read_error = false;
-    auto item = cached_item(cache, *folder, name, read_error);
-    if (item.ok()) {
-      items.push_back(std::move(item).value());
-      continue;
-    }
-    if (read_error) {
-      report("KW_INBOX_READ_WARNING",
-             "Inbox read failed at " + path.string() + ": " + item.error());
-      continue;
-    }
-    // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
-    // A rename that fails leaves the file, which is parsed, moved and reported again at the
-    // next scan.
-    auto moved = folder->rename_to_free_name(
-        name, [&path](unsigned n) { return quarantine_name(path, n); });
-    const fs::path target = dir / (moved.ok() ? *moved : quarantine_name(path));
-    report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
-                                    ". Quarantined at " + target.string() + ".");
-  }
-  // The entries of files that went (accepted, rejected, removed or quarantined) go with them.
-  std::erase_if(cache.entries, [&listed](const auto& entry) { return !listed.count(entry.first); });
+  InboxItems items = collect_items(cache, *folder, dir, *names, /*settle=*/true);
   // Byte order of the UTF-8 texts: std::string compares as unsigned char.
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
     return a->published_at < b->published_at;
@@ -366,30 +545,48 @@ Memory memory_from_item(const InboxItem& item, std::string updated_at) {
 
 namespace {
 
-// The import behind both entries: `shown` is null when the file is taken as it is now.
-Result<std::string> import_item(std::string_view id, const std::optional<ItemDigest>* shown,
-                                bool& changed) {
+// The claimed file of the item `id` and the bytes it holds.
+struct ClaimedItem {
+  Claim claim;
+  std::string text;
+};
+
+// Claims "{id}.json" and reads it; the errors start with `failed` ("Read inbox item: ..."), and
+// a file that cannot go back is reported under `code`.
+Result<ClaimedItem> claim_item(std::string_view id, std::string_view failed,
+                               std::string_view code) {
+  const std::string prefix = std::string(failed) + ": ";
+  auto folder = open_inbox();
+  if (!folder.ok()) return err(prefix + folder.error());
+  auto claim = Claim::take(std::move(folder).value(), inbox_dir(), item_file_name(id), code);
+  if (!claim.ok()) return err(prefix + claim.error());
+  auto text = claim->read();
+  if (!text.ok()) return err(prefix + text.error());
+  return ClaimedItem{std::move(claim).value(), std::move(text).value()};
+}
+
+}  // namespace
+
+Result<std::string> import_shown_inbox_item(std::string_view id,
+                                            const std::optional<ItemDigest>& shown, bool& changed) {
   changed = false;
   if (Status s = check_item_id(id); !s.ok()) return err(s.error());
-  auto folder = open_inbox();
-  if (!folder.ok()) return err("Read inbox item: " + folder.error());
-  const std::string file = item_file_name(id);
-  // Regular files of bounded size only: a FIFO or a device never blocks the read, a huge file
-  // is refused before it is read, a link is not followed out of the shared folder.
-  auto text = folder->read(file, kMaxInboxItemBytes);
-  if (!text.ok()) return err("Read inbox item: " + text.error());
+  // Every return before the claim is removed puts the file back.
+  auto claimed = claim_item(id, "Read inbox item", "KW_INBOX_ACCEPT_WARNING");
+  if (!claimed.ok()) return err(claimed.error());
+  const std::string& text = claimed->text;
   // Any change of the bytes counts, one that leaves them unreadable included.
-  const ItemDigest digest = sha256_of(*text);
-  if (shown && shown->has_value() && **shown != digest) {
+  const ItemDigest digest = sha256_of(text);
+  if (shown && *shown != digest) {
     changed = true;
     return err("Inbox item " + quote_json(id) + " changed since it was shown; not stored");
   }
-  if (!is_valid_utf8(*text)) return err(std::string("Read inbox item: ") + kNotUtf8);
-  auto item = parse_item(*text);
+  if (!is_valid_utf8(text)) return err(std::string("Read inbox item: ") + kNotUtf8);
+  auto item = parse_item(text);
   if (!item.ok()) return err("Parse inbox item: " + item.error());
   item->digest = digest;
-  if (Status s = check_item_names_file(*item, file); !s.ok()) return err(s.error());
-  if (shown && !shown->has_value()) {
+  if (Status s = check_item_names_file(*item, item_file_name(id)); !s.ok()) return err(s.error());
+  if (!shown) {
     changed = true;
     return err("Inbox item " + quote_json(id) + " was not shown; not stored");
   }
@@ -400,34 +597,32 @@ Result<std::string> import_item(std::string_view id, const std::optional<ItemDig
   if (Status s = save_memory(memory_from_item(*item, rfc3339_utc(now_utc()))); !s.ok()) {
     return err(s.error());
   }
-  (void)folder->remove(file);
+  // Stored: what goes now is the claimed file, whatever the item's name holds meanwhile.
+  if (Status s = claimed->claim.remove(); !s.ok()) {
+    report("KW_INBOX_ACCEPT_WARNING", "Inbox item " + quote_json(id) +
+                                          " was stored, but its file could not be removed (" +
+                                          s.error() + ") and stays in the inbox");
+  }
   (void)append_activity(ActivityAction::MemoryStored,
                         activity_detail::accepted_inbox_item(item->title, item->source_app));
   return item->id;
 }
 
-}  // namespace
-
-Result<std::string> import_inbox_item(std::string_view id) {
-  bool changed = false;
-  return import_item(id, nullptr, changed);
-}
-
-Result<std::string> import_shown_inbox_item(std::string_view id,
-                                            const std::optional<ItemDigest>& shown, bool& changed) {
-  return import_item(id, &shown, changed);
-}
-
-Status delete_inbox_item(std::string_view id) {
+Status delete_shown_inbox_item(std::string_view id, const std::optional<ItemDigest>& shown,
+                               bool& changed) {
+  changed = false;
   if (!is_safe_file_id(id)) {
     return err("Delete inbox item: invalid inbox item id " + quote_json(id) +
                ": not a plain file name");
   }
-  auto folder = open_inbox();
-  if (!folder.ok()) return err("Delete inbox item: " + folder.error());
-  if (Status s = folder->remove(item_file_name(id)); !s.ok()) {
-    return err("Delete inbox item: " + s.error());
+  auto claimed = claim_item(id, "Delete inbox item", "KW_INBOX_REJECT_WARNING");
+  if (!claimed.ok()) return err(claimed.error());
+  if (!shown || *shown != sha256_of(claimed->text)) {
+    changed = true;
+    return err("Inbox item " + quote_json(id) +
+               (shown ? " changed since it was shown" : " was not shown") + "; not deleted");
   }
+  if (Status s = claimed->claim.remove(); !s.ok()) return err("Delete inbox item: " + s.error());
   return {};
 }
 

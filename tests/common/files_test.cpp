@@ -217,6 +217,48 @@ TEST(FolderHandle, RenamingToAFreeNameNeverReplacesAnything) {
   EXPECT_EQ(slurp(dir / "bad"), "third");
 }
 
+// A move into another folder never replaces what holds the name there (a file, a folder, a
+// link that leads nowhere); a folder is made only under a free name, and removed only empty.
+TEST(FolderHandle, MovesBetweenFoldersAndFoldersMadeOrRemovedNeverTouchAnotherEntry) {
+  const fs::path dir = test::work_dir();
+  auto top = Folder::open(dir, false);
+  ASSERT_TRUE(top.ok());
+  auto made = top->make_folder("made");
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_EQ(mode_of(dir / "made"), 0700u);
+  ASSERT_TRUE(write_file_atomic(dir / "made" / "held", "kept").ok());
+  fs::create_directory(dir / "made" / "taken-folder");
+  fs::create_symlink(dir / "nowhere", dir / "made" / "taken-link");
+  for (const char* taken : {"held", "taken-folder", "taken-link"}) {
+    SCOPED_TRACE(taken);
+    ASSERT_TRUE(write_file_atomic(dir / "moving", "moving").ok());
+    const Status s = top->move_to("moving", *made, taken);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), os_error_text(EEXIST));
+    EXPECT_EQ(slurp(dir / "moving"), "moving");
+  }
+  EXPECT_EQ(slurp(dir / "made" / "held"), "kept");
+  EXPECT_TRUE(fs::is_symlink(dir / "made" / "taken-link"));
+  ASSERT_TRUE(top->move_to("moving", *made, "free").ok());
+  EXPECT_EQ(slurp(dir / "made" / "free"), "moving");
+  EXPECT_FALSE(fs::exists(dir / "moving"));
+
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  for (const char* taken : {"made", "dangling"}) {
+    auto again = top->make_folder(taken);
+    ASSERT_FALSE(again.ok()) << taken;
+    EXPECT_EQ(again.error(), os_error_text(EEXIST));
+  }
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_FALSE(top->remove_folder("made").ok());
+  EXPECT_EQ(names_in(dir / "made"), (std::set<std::string>{"free", "held", "taken-folder",
+                                                           "taken-link"}));
+  for (const char* name : {"free", "held", "taken-link"}) ASSERT_TRUE(made->remove(name).ok());
+  ASSERT_TRUE(made->remove_folder("taken-folder").ok());
+  ASSERT_TRUE(top->remove_folder("made").ok());
+  EXPECT_FALSE(fs::exists(dir / "made"));
+}
+
 TEST(MoveAside, DamagedFilesGoAsidePrivatelyAndNeverOverAnEarlierOne) {
   const fs::path file = test::work_dir() / "profile.enc";
   std::vector<fs::path> moved;

@@ -104,8 +104,12 @@ TEST_F(ShellTextsTest, TextsPutTheDataBackToItsEmptyState) {
   harness_->set("language_status", "old");
   harness_->set("active_page", "remove_me");
   fs::path box = inbox();
-  ASSERT_TRUE(write_file_atomic(box / "a.json", "{}").ok());
-  ASSERT_TRUE(write_file_atomic(box / "b.json", "{}").ok());
+  for (const char* id : {"a", "b"}) {
+    const std::string item = std::string(R"({"id":")") + id +
+                             R"(","source_app":"s","title":"t","kind":"evidence","content":null,)"
+                             R"("tags":[],"published_at":"2024"})";
+    ASSERT_TRUE(write_file_atomic(box / (std::string(id) + ".json"), item).ok());
+  }
 
   apply_shell_texts(shell_, context_);
   EXPECT_EQ(text("owner_name"), "Vault Owner");

@@ -2,7 +2,9 @@
 // accept, accept-all and reject handlers raised through a loaded AppShell.
 #include "vault/inbox.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +13,10 @@
 #include <QMetaObject>
 #include <QStringList>
 #include <QVariantList>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fault_point.h"
 #include "common/time.h"
 #include "support/qml_harness.h"
 #include "support/test_env.h"
@@ -107,6 +112,22 @@ class InboxTest : public test::StoreFixture {
   static void write_item(const std::string& name, const std::string& bytes) {
     write(inbox() / name, bytes);
   }
+  // The names of the inbox folder's entries.
+  static std::set<std::string> entries() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(inbox())) names.insert(e.path().filename().string());
+    return names;
+  }
+  // The titles of a scan's items, in its order.
+  static std::vector<std::string> scanned_titles() {
+    std::vector<std::string> titles;
+    auto items = scan_inbox();
+    EXPECT_TRUE(items.ok()) << items.error();
+    if (items.ok()) {
+      for (const auto& item : *items) titles.push_back(item->title);
+    }
+    return titles;
+  }
 
   std::vector<Fault> faults(const std::string& code = "") const {
     std::vector<Fault> out;
@@ -155,7 +176,10 @@ TEST_F(InboxTest, TheFolderFollowsTheEnvironment) {
   EXPECT_TRUE(fs::is_directory(test::work_dir() / "data" / "Lodestar" / "inbox"));
 }
 
-TEST_F(InboxTest, CountingTakesTheJsonEntriesWithoutReadingThem) {
+// The count is that of the items a scan would give, the cards' rows: a file that does not parse
+// or cannot be read, whatever its name, is not counted, and counting itself moves, reports and
+// makes nothing.
+TEST_F(InboxTest, CountingTakesTheItemsAScanWouldShowAndTouchesNothing) {
   EXPECT_EQ(count_inbox(), 0u);  // no folder yet: reported
   auto warnings = faults("KW_INBOX_COUNT_WARNING");
   ASSERT_EQ(warnings.size(), 1u);
@@ -166,13 +190,28 @@ TEST_F(InboxTest, CountingTakesTheJsonEntriesWithoutReadingThem) {
 
   ASSERT_TRUE(ensure_inbox_dir().ok());
   EXPECT_EQ(count_inbox(), 0u);
-  for (const char* name : {"a.json", "b.json", "garbage.json", "UPPER.JSON", "noext", ".json",
-                           "x.bad-json.fault", "a.json.bak"}) {
+  write_item("a.json", item_text("a", "2024"));
+  write_item("b.json", item_text("b", "2024"));
+  for (const char* name : {"garbage.json", "UPPER.JSON", "noext", ".json", "x.bad-json.fault",
+                           "a.json.bak"}) {
     write_item(name, "not even json");
   }
+  write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
+  write_item("other.json", item_text("someone-else", "2024"));
   fs::create_directory(inbox() / "folder.json");
-  EXPECT_EQ(count_inbox(), 4u);
-  EXPECT_EQ(faults("KW_INBOX_COUNT_WARNING").size(), 1u);
+  ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
+  std::ofstream(inbox() / "huge.json").close();
+  fs::resize_file(inbox() / "huge.json", kMaxInboxItemBytes + 1);
+  const std::set<std::string> before = entries();
+  records_.clear();
+
+  EXPECT_EQ(count_inbox(), 2u);
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(records_.empty());
+  auto items = scan_inbox();
+  ASSERT_TRUE(items.ok()) << items.error();
+  EXPECT_EQ(items->size(), 2u);
+  EXPECT_EQ(count_inbox(), items->size());
 }
 
 TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBeRead) {
@@ -187,6 +226,7 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
     const char* name;
     std::string text;
     const char* cause;  // a part of the reader's message
+    std::uintmax_t size = 0;  // when set, the file is made this large (sparse) instead
   };
   const std::vector<Bad> bad = {
       {"missing_tags.json",
@@ -209,14 +249,19 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
       {"short_array.json", R"(["a","b"])", "struct InboxItem with 7 elements"},
       {"deep.json", std::string(200000, '['), ""},
       {"empty.json", "", ""},
+      // Over the size bound: never read, set aside like any invalid item.
+      {"huge.json", "", "File too large (8388609 bytes, at most 8388608)", kMaxInboxItemBytes + 1},
   };
-  for (const auto& b : bad) write_item(b.name, b.text);
+  for (const auto& b : bad) {
+    write_item(b.name, b.text);
+    if (b.size > 0) fs::resize_file(inbox() / b.name, b.size);
+  }
   // An earlier quarantined file of the same stem is never replaced: the new one takes the next
   // free name.
   write_item("duplicate.bad-json.fault", "an older quarantined file");
 
-  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a file over the size bound, a
-  // link out of the shared folder (never followed, even to a valid item).
+  // Unreadable: not UTF-8, a folder, a FIFO (must not block), a link out of the shared folder
+  // (never followed, even to a valid item).
   write_item("latin1.json", "{\"id\":\"caf\xE9\"}");
   {
     const fs::path outside = kw::test::work_dir() / "outside.json";
@@ -225,10 +270,6 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   }
   fs::create_directory(inbox() / "folder.json");
   ASSERT_EQ(::mkfifo((inbox() / "pipe.json").c_str(), 0600), 0);
-  {
-    std::ofstream(inbox() / "huge.json").close();
-    fs::resize_file(inbox() / "huge.json", kMaxInboxItemBytes + 1);
-  }
 
   auto items = scan_inbox();
   ASSERT_TRUE(items.ok()) << items.error();
@@ -260,10 +301,11 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   }
   EXPECT_EQ(file_bytes(inbox() / "duplicate.bad-json.fault"), "an older quarantined file");
   EXPECT_NE(file_bytes(inbox() / "duplicate-2.bad-json.fault").find("\"e\""), std::string::npos);
+  EXPECT_EQ(fs::file_size(inbox() / "huge.bad-json.fault"), kMaxInboxItemBytes + 1);
 
   auto unreadable = faults("KW_INBOX_READ_WARNING");
-  ASSERT_EQ(unreadable.size(), 5u);
-  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "huge.json", "link.json"}) {
+  ASSERT_EQ(unreadable.size(), 4u);
+  for (const char* name : {"latin1.json", "folder.json", "pipe.json", "link.json"}) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(inbox() / name))) << name;
     bool reported = false;
     for (const auto& f : unreadable) {
@@ -278,7 +320,7 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items->size(), 3u);
   EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 0u);
-  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 5u);
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 4u);
 }
 
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
@@ -632,7 +674,10 @@ TEST_F(InboxTest, AFailedAcceptIsReportedAndChangesNothing) {
       EXPECT_EQ(reported[0].detail, c.expected);
     }
     if (!c.file.empty()) {
-      EXPECT_TRUE(fs::exists(inbox() / c.file));
+      EXPECT_EQ(file_bytes(inbox() / c.file), c.text) << "the claimed file went back";
+    }
+    for (const std::string& name : entries()) {
+      EXPECT_EQ(name.find(".keepwell-claim-"), std::string::npos) << name;
     }
     EXPECT_EQ(activity(), log_before);
     EXPECT_EQ(shell_.get_inbox_selected_index(), 2);
@@ -645,12 +690,15 @@ TEST_F(InboxTest, AFailedAcceptIsReportedAndChangesNothing) {
 }
 
 TEST_F(InboxTest, ReacceptingFromTheSameSourceUpdatesTheMemory) {
+  open_window();
   write_item("again.json", item_text("again", "2024-01-01", "Tidemark", "evidence", "First"));
-  ASSERT_TRUE(import_inbox_item("again").ok());
+  show_cards();
+  raise("accept_inbox_item", "again");
+  ASSERT_EQ(load_memory("again")->title, "First");
   write_item("again.json", item_text("again", "2024-02-01", "Tidemark", "evidence", "Second"));
-  auto id = import_inbox_item("again");
-  ASSERT_TRUE(id.ok()) << id.error();
-  EXPECT_EQ(*id, "again");
+  show_cards();
+  raise("accept_inbox_item", "again");
+  EXPECT_TRUE(faults().empty());
   EXPECT_EQ(load_memory("again")->title, "Second");
   EXPECT_EQ(load_memory("again")->created_at, "2024-02-01");
   EXPECT_FALSE(fs::exists(inbox() / "again.json"));
@@ -660,7 +708,8 @@ TEST_F(InboxTest, ReacceptingFromTheSameSourceUpdatesTheMemory) {
 TEST_F(InboxTest, RejectingDeletesTheFileAndRecordsIt) {
   open_window();
   write_item("r1.json", item_text("r1", "2024"));
-  write_item("r2.json", "not json at all");  // its content does not matter
+  write_item("r2.json", item_text("r2", "2024"));
+  show_cards();
   raise("reject_inbox_item", "r1");
   EXPECT_FALSE(fs::exists(inbox() / "r1.json"));
   EXPECT_EQ(activity(), std::vector<std::string>{"memory_stored Rejected inbox item 'r1'"});
@@ -684,6 +733,20 @@ TEST_F(InboxTest, RejectingDeletesTheFileAndRecordsIt) {
       << reported[0].detail;
   EXPECT_EQ(shell_.get_inbox_selected_index(), 1);
   EXPECT_EQ(refreshes_, 2);
+
+  // An item that arrived after the cards were made was never shown: it stays, byte for byte,
+  // and the window is refreshed to show it.
+  records_.clear();
+  const std::string late = item_text("r5", "2024");
+  write_item("r5.json", late);
+  raise("reject_inbox_item", "r5");
+  reported = faults("KW_INBOX_REJECT_WARNING");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].detail, "Inbox item \"r5\" was not shown; not deleted");
+  EXPECT_EQ(file_bytes(inbox() / "r5.json"), late);
+  EXPECT_EQ(entries(), std::set<std::string>{"r5.json"});
+  EXPECT_EQ(refreshes_, 3);
+  EXPECT_EQ(activity().size(), 1u);
 
   // Once the window is gone the handlers do nothing.
   write_item("r4.json", item_text("r4", "2024"));
@@ -783,6 +846,184 @@ TEST_F(InboxTest, OnlyItemsAsTheCardsShowedThemAreStored) {
   EXPECT_TRUE(load_memory("late").ok());
 }
 
+// Runs `land` when the program reaches the fault point `where` (while the object lives).
+struct AtFaultPoint {
+  static inline std::string where;
+  static inline std::function<void()> land;
+  static inline int reached = 0;
+  static void hook(const char* point) {
+    if (point != where) return;
+    ++reached;
+    land();
+  }
+  AtFaultPoint(std::string at, std::function<void()> action) {
+    where = std::move(at);
+    land = std::move(action);
+    reached = 0;
+    fault_point_hook = &hook;
+  }
+  ~AtFaultPoint() { fault_point_hook = nullptr; }
+};
+
+// A newer version renamed under the item's name while accept or reject is under way, once the
+// claimed file is about to go (for accept, after the memory was stored), is another file: it
+// stays byte for byte, and only the claimed file goes with its claim's folder.
+TEST_F(InboxTest, OnlyTheClaimedFileGoesAndANewerOneRenamedUnderItsNameStays) {
+  open_window();
+  for (const char* callback : {"accept_inbox_item", "reject_inbox_item"}) {
+    SCOPED_TRACE(callback);
+    records_.clear();
+    write_item("upd.json", item_text("upd", "2024", "Tidemark", "evidence", "Shown"));
+    show_cards();
+    const std::string newer = item_text("upd", "2024", "Tidemark", "evidence", "Newer");
+    {
+      AtFaultPoint landing("claimed item about to be removed", [&newer] {
+        write(inbox().parent_path() / "upd.json.tmp", newer);
+        fs::rename(inbox().parent_path() / "upd.json.tmp", inbox() / "upd.json");
+      });
+      raise(callback, "upd");
+      EXPECT_EQ(AtFaultPoint::reached, 1);
+    }
+    EXPECT_TRUE(faults().empty());
+    EXPECT_EQ(file_bytes(inbox() / "upd.json"), newer);
+    EXPECT_EQ(entries(), std::set<std::string>{"upd.json"});
+    EXPECT_EQ(refreshes_, 1);
+    refreshes_ = 0;
+  }
+  EXPECT_EQ(load_memory("upd")->title, "Shown");
+  EXPECT_EQ(activity(), (std::vector<std::string>{"memory_stored Stored: Shown",
+                                                  "memory_stored Accepted inbox item 'Shown' from Tidemark",
+                                                  "memory_stored Rejected inbox item 'upd'"}));
+}
+
+// A claim whose bytes are not those shown goes back under its name, never over the file that
+// took the name meanwhile: it waits in its claim's folder, reported once, and the first scan
+// after the name is free puts it back. Nothing is stored, and nothing is lost.
+TEST_F(InboxTest, AClaimWhoseNameWasTakenWaitsAndGoesBackOnceTheNameIsFree) {
+  open_window();
+  write_item("upd.json", item_text("upd", "2024", "Tidemark", "evidence", "Shown"));
+  show_cards();
+  const std::string changed = item_text("upd", "2024", "Tidemark", "evidence", "Changed");
+  const std::string newest = item_text("upd", "2024", "Tidemark", "evidence", "Newest");
+  write_item("upd.json", changed);
+  {
+    AtFaultPoint landing("inbox item claimed", [&newest] { write_item("upd.json", newest); });
+    raise("accept_inbox_item", "upd");
+    ASSERT_EQ(AtFaultPoint::reached, 1);
+  }
+  EXPECT_TRUE(list_memory_files().empty());
+  EXPECT_EQ(file_bytes(inbox() / "upd.json"), newest);
+  std::set<std::string> names = entries();
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("upd.json");
+  const fs::path waiting = inbox() / *names.begin() / "upd.json";
+  EXPECT_EQ(file_bytes(waiting), changed);
+  auto reported = faults("KW_INBOX_ACCEPT_WARNING");
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0].detail,
+            "Inbox item " + (inbox() / "upd.json").string() +
+                " cannot go back under its name (File exists (os error 17)); it waits at " +
+                waiting.string() + " and goes back once the name is free");
+  EXPECT_EQ(reported[1].detail, "Inbox item \"upd\" changed since it was shown; not stored");
+
+  // While the name is taken, the scans show what it holds and say nothing more of the claim.
+  records_.clear();
+  show_cards();
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Newest"});
+  EXPECT_TRUE(faults().empty());
+  raise("reject_inbox_item", "upd");
+  ASSERT_FALSE(fs::exists(inbox() / "upd.json"));
+
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Changed"});
+  EXPECT_EQ(file_bytes(inbox() / "upd.json"), changed);
+  EXPECT_EQ(entries(), std::set<std::string>{"upd.json"});
+  reported = faults("KW_INBOX_READ_WARNING");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].detail, "Inbox item " + (inbox() / "upd.json").string() + " put back from " +
+                                    waiting.string() + ", where an accept or reject had claimed it");
+}
+
+// An accept or reject killed between its claim and its end leaves the file in the claim's
+// folder: the next scan puts it back under its name, byte for byte (counting alone does not),
+// and the folder goes.
+TEST_F(InboxTest, WhatAClaimCutShortByAKillHoldsIsPutBackByTheNextScan) {
+  const struct {
+    const char* name;
+    const char* kill_at;
+    bool accept;
+  } cases[] = {
+      {"accept, killed once the memory was stored", "claimed item about to be removed", true},
+      {"reject, killed once the file was claimed", "inbox item claimed", false},
+  };
+  ASSERT_TRUE(ensure_inbox_dir().ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = item_text("cut", "2024", "Tidemark", "evidence", "Cut short");
+    write_item("cut.json", bytes);
+    const ItemDigest shown = read_inbox_item(bytes)->digest;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static const char* kill_at = nullptr;
+      kill_at = c.kill_at;
+      fault_point_hook = [](const char* where) {
+        if (std::strcmp(where, kill_at) == 0) ::raise(SIGKILL);
+      };
+      bool changed = false;
+      if (c.accept) {
+        (void)import_shown_inbox_item("cut", shown, changed);
+      } else {
+        (void)delete_shown_inbox_item("cut", shown, changed);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the claim was not cut short";
+    ASSERT_FALSE(fs::exists(inbox() / "cut.json"));
+    ASSERT_EQ(entries().size(), 1u) << "the claim's folder";
+
+    records_.clear();
+    EXPECT_EQ(count_inbox(), 0u);
+    EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Cut short"});
+    EXPECT_EQ(file_bytes(inbox() / "cut.json"), bytes);
+    EXPECT_EQ(entries(), std::set<std::string>{"cut.json"});
+    EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 1u);
+    fs::remove(inbox() / "cut.json");
+  }
+  EXPECT_EQ(load_memory("cut")->title, "Cut short");
+}
+
+// Only a folder named as a claim ("." "keepwell-claim-" and 16 lower-case hex digits) is taken
+// for a claim, never through a link, and only item files go back from it; anything else stays
+// as it is, and a claim's folder goes only once it is empty.
+TEST_F(InboxTest, OnlyFoldersNamedAsClaimsAreEmptiedIntoTheInbox) {
+  ASSERT_TRUE(ensure_inbox_dir().ok());
+  const fs::path outside = test::work_dir() / "outside";
+  write(outside / "linked.json", item_text("linked", "2024"));
+  const std::string ours = ".keepwell-claim-0123456789abcdef";
+  write(inbox() / ours / "back.json", item_text("back", "2024"));
+  write(inbox() / ours / "notes.txt", "not an item");
+  const std::vector<std::string> not_ours = {".keepwell-claim-0123456789ABCDEF",
+                                             ".keepwell-claim-0123456789abcde",
+                                             ".keepwell-claim-0123456789abcdef0",
+                                             "keepwell-claim-0123456789abcdef"};
+  for (const std::string& folder : not_ours) write(inbox() / folder / "stays.json", item_text("stays", "2024"));
+  fs::create_directory(inbox() / ".keepwell-claim-00000000000000ee");
+  fs::create_directory_symlink(outside, inbox() / ".keepwell-claim-fedcba9876543210");
+  write_item(".keepwell-claim-aaaaaaaaaaaaaaaa", "a file, not a folder");
+  std::set<std::string> expected = entries();
+  expected.erase(".keepwell-claim-00000000000000ee");
+  expected.insert("back.json");
+
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Title back"});
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(file_bytes(inbox() / ours / "notes.txt"), "not an item");
+  for (const std::string& folder : not_ours) EXPECT_TRUE(fs::exists(inbox() / folder / "stays.json")) << folder;
+  EXPECT_TRUE(fs::exists(outside / "linked.json"));
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 1u);
+}
+
 // Who may replace a stored memory from the inbox: only the sibling application that sent it.
 // The owner's memories stay, whether marked "manual" or stored by the add form under a source
 // the owner typed, whatever source the item claims.
@@ -852,6 +1093,7 @@ TEST_F(InboxTest, TheReplacementTable) {
 }
 
 TEST_F(InboxTest, ContentGivingAKeyTwiceKeepsTheLastValue) {
+  open_window();
   write_item("dup.json",
              R"({"id":"dup","source_app":"Tidemark","title":"T","kind":"evidence",)"
              R"("content":{"score":1,"detail":{"a":1,"a":2},"score":2},"tags":[],"published_at":"2024"})");
@@ -860,17 +1102,22 @@ TEST_F(InboxTest, ContentGivingAKeyTwiceKeepsTheLastValue) {
   ASSERT_TRUE(items.ok()) << items.error();
   EXPECT_TRUE(faults("KW_INBOX_BAD_JSON").empty());
   ASSERT_EQ(items->size(), 2u);
-  ASSERT_TRUE(import_inbox_item("dup").ok());
+  show_cards();
+  raise("accept_inbox_item", "dup");
+  raise("accept_inbox_item", "arr");
+  EXPECT_TRUE(faults().empty());
   EXPECT_EQ(load_memory("dup")->content, json::parse(R"({"detail":{"a":2},"score":2})"));
-  ASSERT_TRUE(import_inbox_item("arr").ok());
   EXPECT_EQ(load_memory("arr")->content, json::parse(R"({"k":2})"));
 }
 
+// The longest id a file name takes: its claim keeps the name whole, and the item is stored.
 TEST_F(InboxTest, AnItemWithA250ByteIdIsAccepted) {
+  open_window();
   const std::string id(250, 'i');
   write_item(id + ".json", item_text(id, "2024"));
-  auto stored = import_inbox_item(id);
-  ASSERT_TRUE(stored.ok()) << stored.error();
+  show_cards();
+  raise("accept_inbox_item", QString::fromStdString(id));
+  EXPECT_TRUE(faults().empty());
   EXPECT_EQ(load_memory(id)->title, "Title " + id);
   EXPECT_FALSE(fs::exists(inbox() / (id + ".json")));
 }

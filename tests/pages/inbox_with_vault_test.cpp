@@ -15,6 +15,7 @@
 #include "app/shell_context.h"
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"
+#include "common/log.h"
 #include "i18n/i18n.h"
 #include "pages/page_support.h"
 #include "pages/vault_window.h"
@@ -90,6 +91,28 @@ class InboxWithVault : public VaultWindowTest {
   }
   bool panel_shown() { return shown(w_.find("inbox_detail")); }
   static QString tr(const char* key) { return QString::fromStdString(i18n::tr(key)); }
+};
+
+// The details of the advisory faults of one code logged while it lives.
+class LoggedFaults {
+ public:
+  explicit LoggedFaults(std::string code) : code_(std::move(code)) {
+    previous_ = log::set_sink([this](const log::Record& r) {
+      std::string code, detail;
+      for (const auto& field : r.fields) {
+        if (field.name == "code") code = field.value;
+        if (field.name == "detail") detail = field.value;
+      }
+      if (code == code_) details_.push_back(detail);
+    });
+  }
+  ~LoggedFaults() { log::set_sink(previous_); }
+  const std::vector<std::string>& details() const { return details_; }
+
+ private:
+  std::string code_;
+  std::vector<std::string> details_;
+  log::Sink previous_;
 };
 
 TEST_F(InboxWithVault, CardsFromTheFolderThenAcceptRejectAndClose) {
@@ -249,6 +272,85 @@ TEST_F(InboxWithVault, AnItemRewrittenSinceItWasShownIsShownAgainNotStored) {
     EXPECT_FALSE(in_folder(c.id));
     EXPECT_TRUE(shown(w_.find("inbound_empty")));
   }
+}
+
+// The sibling puts a newer version under the name of the item whose panel is open (a temporary
+// file renamed over it); Reject deletes nothing: the newer file stays, the card and the panel
+// show it, and the log says why. Rejected again, it goes.
+TEST_F(InboxWithVault, ARejectAfterANewerVersionArrivedDeletesNothingAndShowsIt) {
+  write_item("upd", "Older", "2026-03-01T10:00:00+00:00", "older-content", json::array({"old"}));
+  ui::refresh_shell(shell_);
+  click_card(0);
+  ASSERT_EQ(text_of(w_.find("inbox_detail_content")), "older-content");
+
+  const fs::path file = vault::inbox_dir() / "upd.json";
+  const std::string newer =
+      item_json("upd", "Newer", "2026-03-01T10:00:00+00:00", "newer-content", json::array({"new"}));
+  std::ofstream(vault::inbox_dir().parent_path() / "upd.json.part", std::ios::binary) << newer;
+  fs::rename(vault::inbox_dir().parent_path() / "upd.json.part", file);
+
+  LoggedFaults rejected("KW_INBOX_REJECT_WARNING");
+  w_.click("inbox_reject_button");
+  ASSERT_TRUE(in_folder("upd"));
+  EXPECT_EQ(read_file(file).value(), newer);
+  EXPECT_EQ(card_titles(), std::vector<QString>{"Newer"});
+  ASSERT_TRUE(panel_shown());
+  EXPECT_EQ(text_of(w_.find("inbox_detail_title")), "Newer");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_content")), "newer-content");
+  EXPECT_EQ(text_of(w_.find("inbox_detail_tags")), "new");
+  EXPECT_EQ(rejected.details(),
+            std::vector<std::string>{"Inbox item \"upd\" changed since it was shown; not deleted"});
+  w_.h.save_png("inbox_reject_shown_again");
+
+  w_.click("inbox_reject_button");
+  EXPECT_FALSE(in_folder("upd"));
+  EXPECT_FALSE(panel_shown());
+  EXPECT_TRUE(shown(w_.find("inbound_empty")));
+  EXPECT_EQ(rejected.details().size(), 1u);
+  EXPECT_FALSE(vault::load_memory("upd").ok());
+}
+
+// Every inbox count the window shows is that of its cards: a file over the size bound is set
+// aside as an invalid item (warned about once), and files that cannot be read stay where they
+// are and are counted nowhere, also once the texts are set again for another language.
+TEST_F(InboxWithVault, EveryInboxCountIsThatOfTheCards) {
+  LoggedFaults set_aside("KW_INBOX_BAD_JSON");
+  write_item("fine", "Fine", "2026-03-01T10:00:00+00:00");
+  const fs::path inbox = vault::inbox_dir();
+  std::ofstream(inbox / "huge.json").close();
+  fs::resize_file(inbox / "huge.json", vault::kMaxInboxItemBytes + 1);
+  std::ofstream(inbox / "latin1.json", std::ios::binary) << "{\"id\":\"caf\xE9\"}";
+  fs::create_directory(inbox / "folder.json");
+  const auto counts_say_one = [this] {
+    EXPECT_EQ(text_of(find_item(w_.find("inbox_tab_inbound"), "inbox_tab_label")),
+              tr("ui.inbox.tab_inbound") + " (1)");
+    EXPECT_EQ(text_of(w_.find("page_header_body")).toStdString(), ui::inbox_count_summary(1));
+    EXPECT_EQ(w_.h.get("dashboard_inbox_alert").toString().toStdString(), ui::inbox_alert_text(1));
+    EXPECT_EQ(w_.h.get("trust_line").toString().toStdString(), ui::trust_line_text(1));
+  };
+
+  for (int refresh = 1; refresh <= 2; ++refresh) {
+    SCOPED_TRACE(refresh);
+    ui::refresh_shell(shell_);
+    ASSERT_EQ(card_titles(), std::vector<QString>{"Fine"});
+    counts_say_one();
+  }
+  EXPECT_FALSE(fs::exists(inbox / "huge.json"));
+  EXPECT_EQ(fs::file_size(inbox / vault::quarantine_name(inbox / "huge.json")),
+            vault::kMaxInboxItemBytes + 1);
+  ASSERT_EQ(set_aside.details().size(), 1u);
+  EXPECT_EQ(set_aside.details()[0],
+            "Bad inbox JSON in " + (inbox / "huge.json").string() +
+                ": File too large (8388609 bytes, at most 8388608). Quarantined at " +
+                (inbox / "huge.bad-json.fault").string() + ".");
+  EXPECT_TRUE(fs::exists(inbox / "latin1.json"));
+  EXPECT_TRUE(fs::is_directory(inbox / "folder.json"));
+  w_.h.save_png("inbox_counts_agree");
+
+  ASSERT_TRUE(QMetaObject::invokeMethod(w_.h.root(), "change_locale", Q_ARG(QString, QStringLiteral("de"))));
+  w_.settle();
+  ASSERT_EQ(card_titles(), std::vector<QString>{"Fine"});
+  counts_say_one();
 }
 
 // A sender's 7 MB content on one line, of two-byte characters: the panel is given only a bounded

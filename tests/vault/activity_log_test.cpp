@@ -153,6 +153,41 @@ TEST_F(ActivityLogTest, AppendDoesNothingWhileLockedOrWithoutAVaultRecord) {
   EXPECT_FALSE(fs::exists(data() / kActivityFile));
 }
 
+// A batch's entries reach the log in one write when the outermost batch ends, in order and under
+// the cap; until then the log is as it was. An entry made while the vault is locked is not kept.
+TEST_F(ActivityLogTest, ABatchWritesItsEntriesTogetherWhenTheOutermostEnds) {
+  seed(998);
+  const std::string before = file_bytes(data() / kActivityFile);
+  {
+    const ActivityBatch outer;
+    EXPECT_TRUE(append_activity(ActivityAction::MemoryStored, "one").ok());
+    {
+      const ActivityBatch inner;
+      EXPECT_TRUE(append_activity(ActivityAction::MemoryStored, "two").ok());
+    }
+    lock();
+    EXPECT_TRUE(append_activity(ActivityAction::MemoryStored, "while locked").ok());
+    unlock();
+    EXPECT_TRUE(append_activity(ActivityAction::MemoryDeleted, "three").ok());
+    EXPECT_EQ(file_bytes(data() / kActivityFile), before);
+  }
+  auto log = load_activity();
+  ASSERT_TRUE(log.ok()) << log.error();
+  ASSERT_EQ(log->size(), kActivityCap);
+  EXPECT_EQ(log->front().detail, "seed 1");
+  std::vector<std::string> last;
+  for (auto e = log->end() - 3; e != log->end(); ++e) {
+    last.push_back(std::string(action_name(e->action)) + " " + e->detail);
+  }
+  EXPECT_EQ(last, (std::vector<std::string>{"memory_stored one", "memory_stored two",
+                                            "memory_deleted three"}));
+
+  // A batch that recorded nothing writes nothing.
+  const std::string after = file_bytes(data() / kActivityFile);
+  { const ActivityBatch empty; }
+  EXPECT_EQ(file_bytes(data() / kActivityFile), after);
+}
+
 TEST_F(ActivityLogTest, AnUnreadableLogIsSetAsideAndANewLogStarts) {
   std::vector<std::string> damaged;
   auto set_aside = [] {

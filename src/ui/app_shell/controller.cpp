@@ -269,10 +269,10 @@ void refresh_shell_full(const AppShell& shell) {
   const std::map<std::string, std::size_t> counts = vault::count_by_kind(memories);
   const auto activity = vault::load_activity();
   const auto rules = vault::load_share_rules();
-  // The scan quarantines files that do not parse; counting after it keeps every count shown
-  // in agreement with the rows.
+  // Every inbox count shown is that of the scan's items, the cards' rows: a file the scan sets
+  // aside or cannot read is never counted.
   auto scanned = vault::scan_inbox();
-  const std::size_t inbox_count = vault::count_inbox();
+  const std::size_t inbox_count = scanned.ok() ? scanned->size() : 0;
 
   // 1. Vault id line and owner name.
   if (!meta.ok()) {

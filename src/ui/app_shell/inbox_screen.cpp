@@ -49,15 +49,28 @@ int inbox_card_index(const AppShell& shell, const std::string& id) {
   return -1;
 }
 
-// The digest of the item the window shows for `id`: the panel's when it shows that id and
-// `panel_first`, else its card's while the card is on screen; nothing when neither is.
-std::optional<vault::ItemDigest> shown_digest(const AppShell& shell, const std::string& id,
-                                              bool panel_first) {
+// The digest of the item the window shows for `id`: the panel's when it shows that id, else
+// its card's while the card is on screen; nothing when neither is.
+std::optional<vault::ItemDigest> shown_digest(const AppShell& shell, const std::string& id) {
   const ShownInbox& shown = shown_in(shell);
-  if (panel_first && shown.panel && shown.panel->first == id) return shown.panel->second;
+  if (shown.panel && shown.panel->first == id) return shown.panel->second;
   auto card = shown.cards.find(id);
   if (card == shown.cards.end() || inbox_card_index(shell, id) < 0) return std::nullopt;
   return card->second;
+}
+
+// The digests of the items whose cards are on screen, by id: the window's rows are read once.
+std::map<std::string, vault::ItemDigest> card_digests(const AppShell& shell) {
+  const ShownInbox& shown = shown_in(shell);
+  std::map<std::string, vault::ItemDigest> out;
+  const QVariantList rows = shell.get("inbox_items").toList();
+  for (const QVariant& row : rows) {
+    std::string id = row.toMap().value("item_id").toString().toStdString();
+    if (auto card = shown.cards.find(id); card != shown.cards.end()) {
+      out.emplace(std::move(id), card->second);
+    }
+  }
+  return out;
 }
 
 void clear_selection_and_refresh(const AppShell& shell) {
@@ -276,7 +289,7 @@ void on_accept_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   bool changed = false;
-  auto stored = vault::import_shown_inbox_item(name, shown_digest(shell, name, true), changed);
+  auto stored = vault::import_shown_inbox_item(name, shown_digest(shell, name), changed);
   if (!stored.ok()) {
     report("KW_INBOX_ACCEPT_WARNING", stored.error());
     if (changed) show_again(shell, name);
@@ -292,13 +305,21 @@ void on_accept_all_inbox(const AppShell& shell) {
     report("KW_INBOX_ACCEPT_ALL_WARNING", items.error());
     return;
   }
-  for (const auto& item : *items) {
-    bool changed = false;  // such an item stays a card, refreshed below
-    auto stored =
-        vault::import_shown_inbox_item(item->id, shown_digest(shell, item->id, false), changed);
-    if (!stored.ok()) {
-      report("KW_INBOX_ACCEPT_WARNING",
-             "Failed to accept inbox item " + item->id + ": " + stored.error());
+  // What the cards showed, taken once for the whole click: the panel does not count here.
+  const std::map<std::string, vault::ItemDigest> cards = card_digests(shell);
+  {
+    // The log records every item's entries in one write, before the window shows it again.
+    const vault::ActivityBatch batch;
+    for (const auto& item : *items) {
+      bool changed = false;  // such an item stays a card, refreshed below
+      const auto card = cards.find(item->id);
+      const std::optional<vault::ItemDigest> shown =
+          card == cards.end() ? std::nullopt : std::optional<vault::ItemDigest>(card->second);
+      auto stored = vault::import_shown_inbox_item(item->id, shown, changed);
+      if (!stored.ok()) {
+        report("KW_INBOX_ACCEPT_WARNING",
+               "Failed to accept inbox item " + item->id + ": " + stored.error());
+      }
     }
   }
   clear_selection_and_refresh(shell);
@@ -308,8 +329,11 @@ void on_reject_inbox_item(const AppShell& shell, const QString& id) {
   if (!shell.alive()) return;
   const std::string name = id.toStdString();
   // The id names a file: anything but one plain name is refused before a file is touched.
-  if (Status s = vault::delete_inbox_item(name); !s.ok()) {
+  bool changed = false;
+  if (Status s = vault::delete_shown_inbox_item(name, shown_digest(shell, name), changed);
+      !s.ok()) {
     report("KW_INBOX_REJECT_WARNING", s.error());
+    if (changed) show_again(shell, name);
     return;
   }
   (void)vault::append_activity(vault::ActivityAction::MemoryStored,

@@ -51,11 +51,14 @@ void note_inbox_cards(const AppShell& shell, const vault::InboxItems& items);
 // accept never acts on, an item other than the one clicked.
 void on_select_inbox_item(const AppShell& shell, int index);
 
-// What is stored is what the owner was shown: accept and accept-all import an item only while
-// its file holds the very bytes of the item the panel (for accept, when it shows that id) or the
-// card showed. A file that changed since, or an item no card or panel of this window showed, is
-// not stored; it is reported (KW_INBOX_ACCEPT_WARNING), the window is refreshed so that its card
-// shows what the file holds now, and a panel that showed it shows that too.
+// What is stored or deleted is what the owner was shown: accept, accept-all and reject act on an
+// item only while its file holds the very bytes of the item the panel (for accept and reject,
+// when it shows that id) or the card showed, and only on those bytes: the file is claimed first
+// (see vault/inbox.h), so one that arrives under the item's name afterwards stays. A file that
+// changed since, or an item no card or panel of this window showed, is neither stored nor
+// deleted; it is reported (KW_INBOX_ACCEPT_WARNING, KW_INBOX_REJECT_WARNING), the window is
+// refreshed so that its card shows what the file holds now, and a panel that showed it shows that
+// too.
 //
 // accept_inbox_item: imports "{id}.json" into the vault; on success clears the selection and
 // refreshes the window; on any other failure reports KW_INBOX_ACCEPT_WARNING with the import's
@@ -63,12 +66,13 @@ void on_select_inbox_item(const AppShell& shell, int index);
 void on_accept_inbox_item(const AppShell& shell, const QString& id);
 // accept_all_inbox: imports every scanned item in inbox order, reporting each failure
 // (KW_INBOX_ACCEPT_WARNING) and going on, an item that changed or was not shown among them;
-// then clears the selection and refreshes. A scan that fails is reported
+// then clears the selection and refreshes. The cards' rows are read once per click, and the
+// activity log is written once (vault::ActivityBatch). A scan that fails is reported
 // (KW_INBOX_ACCEPT_ALL_WARNING) and nothing else happens.
 void on_accept_all_inbox(const AppShell& shell);
 // reject_inbox_item: deletes "{id}.json" from the inbox folder and records it; on success
 // clears the selection and refreshes; a refused id or a failed deletion is reported
-// (KW_INBOX_REJECT_WARNING) and changes nothing.
+// (KW_INBOX_REJECT_WARNING) and changes nothing, and an item that changed is shown again.
 void on_reject_inbox_item(const AppShell& shell, const QString& id);
 
 // One choice of the compose form: the memory's kind icon, id, kind id, compact JSON content,
