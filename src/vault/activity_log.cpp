@@ -222,9 +222,12 @@ Status append_activity(ActivityAction action, std::string_view detail) {
   ActivityEntry entry{rfc3339_utc(now_utc()), action, bounded_detail(action, std::string(detail))};
   PendingActivity& pending = pending_activity();
   if (pending.batches == 0) return append_entries({std::move(entry)});
-  // Kept for the batch's end; a locked vault records nothing, then as now.
-  if (session_key().ok()) pending.entries.push_back(std::move(entry));
-  return {};
+  // Kept for the batch's end; a locked vault records nothing, then as now. What a crash could
+  // lose stays small: a full batch is written at once.
+  if (!session_key().ok()) return {};
+  pending.entries.push_back(std::move(entry));
+  if (pending.entries.size() < kActivityBatchEntries) return {};
+  return append_entries(std::exchange(pending.entries, {}));
 }
 
 ActivityBatch::ActivityBatch() { ++pending_activity().batches; }

@@ -70,9 +70,11 @@ Status append_activity(ActivityAction action, std::string_view detail);
 // The entries of one bulk action, written to the log together: while a batch lives on a thread,
 // append_activity there (while the vault is unlocked) stamps its entry and keeps it, and when the
 // outermost batch ends they are appended in order in one read and one write of the log, under
-// append_activity's rules. A bulk action that records two entries per item (Accept All) then
-// reads and writes the log once instead of twice per item. A crash before the batch ends loses
-// its entries, never the log.
+// append_activity's rules; so are those kept so far whenever their number reaches
+// kActivityBatchEntries. A bulk action that records two entries per item (Accept All) then
+// reads and writes the log once every kActivityBatchEntries entries instead of twice per item.
+// A crash before the batch ends loses at most the entries it keeps, never the log.
+inline constexpr std::size_t kActivityBatchEntries = 64;
 class ActivityBatch {
  public:
   ActivityBatch();

@@ -186,6 +186,24 @@ TEST_F(ActivityLogTest, ABatchWritesItsEntriesTogetherWhenTheOutermostEnds) {
   const std::string after = file_bytes(data() / kActivityFile);
   { const ActivityBatch empty; }
   EXPECT_EQ(file_bytes(data() / kActivityFile), after);
+
+  // A long batch writes what it keeps whenever it holds a full batch: a crash in the middle of
+  // it loses fewer entries than that.
+  {
+    const ActivityBatch long_batch;
+    for (std::size_t i = 1; i < kActivityBatchEntries; ++i) {
+      (void)append_activity(ActivityAction::MemoryStored, "kept " + std::to_string(i));
+    }
+    EXPECT_EQ(file_bytes(data() / kActivityFile), after);
+    (void)append_activity(ActivityAction::MemoryStored, "full");
+    auto written = load_activity();
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(written->back().detail, "full");
+    EXPECT_EQ((written->end() - kActivityBatchEntries)->detail, "kept 1");
+    (void)append_activity(ActivityAction::MemoryStored, "at the end");
+    EXPECT_EQ(load_activity()->back().detail, "full");
+  }
+  EXPECT_EQ(load_activity()->back().detail, "at the end");
 }
 
 TEST_F(ActivityLogTest, AnUnreadableLogIsSetAsideAndANewLogStarts) {
