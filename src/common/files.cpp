@@ -258,6 +258,11 @@ bool is_temp_file_name(std::string_view name) {
   return true;
 }
 
+bool is_temp_file_of(std::string_view name, std::string_view target) {
+  return is_temp_file_name(name) &&
+         name == temp_file_name(target, name.substr(name.size() - kTempSuffixSize));
+}
+
 std::size_t remove_stale_temp_files(const fs::path& dir) {
   auto folder = Folder::open(dir, /*follow_link=*/true);
   if (!folder.ok()) return 0;

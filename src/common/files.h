@@ -45,6 +45,8 @@ Status rename_no_replace(const fs::path& from, const fs::path& to);
 std::string temp_file_name(std::string_view name, std::string_view suffix);
 // True for a name of that form: a temporary file an interrupted write left behind.
 bool is_temp_file_name(std::string_view name);
+// True for the temporary file of a write of `target`: a name temp_file_name gives for it.
+bool is_temp_file_of(std::string_view name, std::string_view target);
 // Removes the temporary files that interrupted writes left in `dir` (regular files named as
 // above; nothing below `dir`). Returns how many went. Only to be called while nothing writes
 // into `dir`.

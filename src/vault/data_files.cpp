@@ -45,12 +45,7 @@ ordered_json meta_doc(const VaultMeta& meta) {
 // or the temporary file of an interrupted write of it.
 bool belongs_to(std::string_view name, std::string_view entry) {
   constexpr std::string_view kDamaged = ".damaged-";
-  // A temporary file is the entry's name wrapped as kw::temp_file_name wraps it; what the
-  // wrapping adds is as long as the wrapping of an empty name.
-  if (kw::is_temp_file_name(name)) {
-    return name.substr(1, name.size() - kw::temp_file_name("", "0123456789abcdef").size()) ==
-           entry;
-  }
+  if (kw::is_temp_file_name(name)) return kw::is_temp_file_of(name, entry);
   if (name == entry) return true;
   return name.size() > entry.size() + kDamaged.size() && name.starts_with(entry) &&
          name.substr(entry.size()).starts_with(kDamaged);

@@ -200,9 +200,7 @@ Leftover leftover_in(const fs::path& p) {
       record = true;
     } else if (file && name == kMemoryListFile) {
       list = true;
-    } else if (file && is_temp_file_name(name) &&
-               name == temp_file_name(kMemoryListFile,
-                                      name.substr(temp_file_name(kMemoryListFile, "").size()))) {
+    } else if (file && is_temp_file_of(name, kMemoryListFile)) {
       ++list_temp;
     } else {
       left.why = "it holds other entries";
