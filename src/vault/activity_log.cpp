@@ -77,11 +77,13 @@ std::string accepted_inbox_item(std::string_view title, std::string_view source_
 std::string rejected_inbox_item(std::string_view id) {
   return "Rejected inbox item '" + std::string(id) + "'";
 }
-std::string bulk_deleted(std::size_t count, std::string_view kind) {
-  return "Bulk deleted " + std::to_string(count) + " " + std::string(kind) + " memories";
+std::string bulk_deleted(std::size_t removed, std::size_t listed, std::string_view kind) {
+  const std::string of = removed == listed ? "" : " of " + std::to_string(listed);
+  return "Bulk deleted " + std::to_string(removed) + of + " " + std::string(kind) + " memories";
 }
-std::string deleted_all(std::size_t count) {
-  return "Deleted all " + std::to_string(count) + " memories";
+std::string deleted_all(std::size_t removed, std::size_t listed) {
+  if (removed == listed) return "Deleted all " + std::to_string(removed) + " memories";
+  return "Deleted " + std::to_string(removed) + " of all " + std::to_string(listed) + " memories";
 }
 std::string deleted_memory(std::string_view id) { return "Deleted memory: " + std::string(id); }
 }  // namespace activity_detail

@@ -53,8 +53,11 @@ inline constexpr char kSharingRuleUpdated[] = "Sharing rule updated";        // 
 std::string stored(std::string_view title);                                  // memory_stored
 std::string accepted_inbox_item(std::string_view title, std::string_view source_app);
 std::string rejected_inbox_item(std::string_view id);                        // memory_stored
-std::string bulk_deleted(std::size_t count, std::string_view kind);          // memory_deleted
-std::string deleted_all(std::size_t count);                                  // memory_deleted
+// A bulk deletion that removed `removed` of the `listed` memories it meant to: "Bulk deleted 4
+// evidence memories" and "Deleted all 4 memories" when every one went, else "Bulk deleted 3 of 4
+// evidence memories" and "Deleted 3 of all 4 memories".
+std::string bulk_deleted(std::size_t removed, std::size_t listed, std::string_view kind);
+std::string deleted_all(std::size_t removed, std::size_t listed);            // memory_deleted
 std::string deleted_memory(std::string_view id);                             // memory_deleted
 }  // namespace activity_detail
 

@@ -205,9 +205,9 @@ TEST_F(StoreHandlersTest, BulkDeletionsGoOnPastAFileThatCannotBeRemovedAndSaySo)
   };
   const std::vector<Case> cases = {
       {"delete all", [this] { raise("delete_all_memories"); }, "delete_all_status",
-       "Deleted all 5 memories"},
+       "Deleted 5 of all 6 memories"},
       {"delete by kind", [this] { raise("delete_kind", 1); }, "delete_kind_status",
-       "Bulk deleted 5 evidence memories"},
+       "Bulk deleted 5 of 6 evidence memories"},
   };
   test::use_shipped_texts();
   for (const Case& c : cases) {

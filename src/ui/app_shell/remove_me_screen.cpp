@@ -49,8 +49,9 @@ void on_delete_kind(const AppShell& shell, int index) {
   const vault::BulkDeletion done = vault::delete_memories_of_kind(kind);
   // What went is recorded, also when some memories stayed.
   if (done.removed > 0) {
-    (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                 vault::activity_detail::bulk_deleted(done.removed, name));
+    (void)vault::append_activity(
+        vault::ActivityAction::MemoryDeleted,
+        vault::activity_detail::bulk_deleted(done.removed, done.removed + done.failed, name));
   }
   if (done.failed == 0) {
     log::info(kRemoveMeLogTarget,
@@ -66,10 +67,11 @@ void on_delete_all_memories(const AppShell& shell) {
   const vault::BulkDeletion done = vault::delete_all_memory_files();
   if (done.removed > 0) {
     (void)vault::append_activity(vault::ActivityAction::MemoryDeleted,
-                                 vault::activity_detail::deleted_all(done.removed));
+                                 vault::activity_detail::deleted_all(done.removed,
+                                                                     done.removed + done.failed));
   }
   if (done.failed == 0) {
-    log::info(kRemoveMeLogTarget, vault::activity_detail::deleted_all(done.removed));
+    log::info(kRemoveMeLogTarget, vault::activity_detail::deleted_all(done.removed, done.removed));
   } else {
     log::warn(kRemoveMeLogTarget, "delete_all failed: " + done.error);
   }
