@@ -111,19 +111,90 @@ Result<std::vector<std::string>> own_entries(const fs::path& dir) {
   return names;
 }
 
+// What a file holds as far as telling whose it is goes: whether it is a sealed envelope, and
+// the salt it carries. Every file a vault seals carries that vault's salt, so the salt tells
+// the vault's files from another vault's, whether they still open or not.
+struct Sealed {
+  bool envelope = false;
+  std::optional<Bytes> salt;  // nothing where the envelope's salt is no hex
+};
+
+// The entry `name` of the open folder `dir_fd` (a link followed), read up to `max_bytes`.
+Sealed sealed_at(int dir_fd, const std::string& name, std::uint64_t max_bytes) {
+  Sealed sealed;
+  auto env = envelope_from_bytes(name, read_file_at(dir_fd, name, max_bytes));
+  if (!env.ok()) return sealed;
+  sealed.envelope = true;
+  if (auto salt = hex_decode(env->salt); salt.ok()) sealed.salt = std::move(salt).value();
+  return sealed;
+}
+
+// The salt of the vault record `meta`; nothing where it is no hex or empty.
+std::optional<Bytes> salt_of(const VaultMeta& meta) {
+  auto salt = hex_decode(meta.salt);
+  if (!salt.ok() || salt->empty()) return std::nullopt;
+  return std::move(salt).value();
+}
+
+// A file of the memories folder that parses as the program's sealed envelope.
+struct SealedMemoryFile {
+  std::string name;
+  std::optional<Bytes> salt;
+};
+
 // The files of the memories folder that look like a vault's memory files: "*.enc" files that
-// parse as the program's sealed envelope, none read past the largest memory file. Only a key
-// tells which vault's they are; a file that is no envelope, whatever its name, is the owner's.
-std::vector<std::string> sealed_memory_files() {
-  std::vector<std::string> found;
+// parse as the program's sealed envelope, none read past the largest memory file, with the salt
+// each carries. A file that is no envelope, whatever its name, is the owner's.
+std::vector<SealedMemoryFile> sealed_memory_files() {
+  std::vector<SealedMemoryFile> found;
   auto folder = Folder::open(data_folder() / kMemoriesFolder, /*follow_link=*/true);
   if (!folder.ok()) return found;
   for (auto& name : list_memory_files()) {
-    if (envelope_from_bytes(name, read_file_at(folder->fd(), name, kMaxMemoryFileBytes)).ok()) {
-      found.push_back(std::move(name));
-    }
+    Sealed sealed = sealed_at(folder->fd(), name, kMaxMemoryFileBytes);
+    if (sealed.envelope) found.push_back({std::move(name), std::move(sealed.salt)});
   }
   return found;
+}
+
+// The memory files a destroy removes: those of `names` (memory file names of the memories
+// folder) that are sealed with `salt`, each judged by what the file holds when it is removed;
+// where the salt is not known, the names alone.
+struct MemoryFiles {
+  std::set<std::string> names;
+  std::optional<Bytes> salt;
+};
+
+// True when the entry `name` of the memories folder, open as `dir_fd`, is one of `files`.
+bool is_one_of(const std::vector<MemoryFiles>& files, int dir_fd, const std::string& name) {
+  std::optional<Sealed> sealed;  // read once, at the first set that names the file
+  for (const auto& f : files) {
+    if (!f.names.contains(name)) continue;
+    if (!f.salt) return true;
+    if (!sealed) sealed = sealed_at(dir_fd, name, kMaxMemoryFileBytes);
+    if (sealed->salt == f.salt) return true;
+  }
+  return false;
+}
+
+// The vault's own sealed files beside its record (vault_test.enc and the encrypted stores).
+bool is_sealed_vault_entry(std::string_view entry) {
+  return entry != kMemoriesFolder && entry.ends_with(".enc");
+}
+
+// The first of the vault's own sealed files in the data folder `dir` that is sealed under a salt
+// other than `salt`; empty when every one that is there carries it. A file that is no envelope
+// tells nothing.
+std::string sealed_under_another_salt(const fs::path& dir, const Bytes& salt) {
+  auto folder = Folder::open(dir, /*follow_link=*/true);
+  if (!folder.ok()) return {};
+  for (const char* entry : kVaultEntries) {
+    if (!is_sealed_vault_entry(entry)) continue;
+    struct stat st {};
+    if (::fstatat(folder->fd(), entry, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    const Sealed sealed = sealed_at(folder->fd(), entry, kMaxLeftoverFileBytes);
+    if (sealed.envelope && sealed.salt != salt) return entry;
+  }
+  return {};
 }
 
 // Writes down `files`, the names of the vault's memory files, in the destroy folder `folder`.
@@ -162,7 +233,8 @@ Result<std::set<std::string>> read_memory_list(const Folder& folder) {
 // list being written); the list (written, the record not yet moved in; or the record already
 // removed); the list and the record (the vault is gone, the rest is to be removed). An older
 // build wrote no list: its leftover is the record alone. Anything else, or a record or list that
-// does not read as one, the program did not leave.
+// does not read as one, the program did not leave; nor did it leave a record of another vault
+// than the one whose sealed files are beside it in the data folder.
 struct Leftover {
   enum class Kind {
     NotOurs,  // it stays as it is
@@ -171,8 +243,9 @@ struct Leftover {
   };
   Kind kind = Kind::NotOurs;
   std::vector<std::string> entries;  // the folder's entries, the record first
-  // Begun: the vault's memory files the destroy wrote down; none in an older build's leftover.
-  std::optional<std::set<std::string>> memory_files;
+  // Begun: the vault's memory files the destroy wrote down, with the record's salt that they
+  // carry; nothing in an older build's leftover.
+  std::optional<MemoryFiles> memory_files;
   std::string why;  // NotOurs: what is not the program's, for the log; empty for a non-folder
 };
 
@@ -212,12 +285,25 @@ Leftover leftover_in(const fs::path& p) {
     left.why = "it holds other entries";
     return left;
   }
+  std::optional<Bytes> salt;
   if (record) {
     auto bytes = folder->read(kVaultRecordFile, kMaxLeftoverFileBytes);
     auto meta = bytes.ok() ? vault_meta_from_bytes(*bytes)
                            : Result<VaultMeta>(err("Cannot read vault.json: " + bytes.error()));
     if (!meta.ok()) {
       left.why = "it holds a vault.json that is no vault record (" + meta.error() + ")";
+      return left;
+    }
+    salt = salt_of(*meta);
+    if (!salt) {
+      left.why = "it holds a vault.json whose salt is no salt";
+      return left;
+    }
+    // The record moved here is that of the vault whose sealed files are still beside it, if any
+    // are: a record of another vault must not take a vault's files with it.
+    if (const std::string other = sealed_under_another_salt(p.parent_path(), *salt);
+        !other.empty()) {
+      left.why = "it holds the vault.json of another vault than that of " + other;
       return left;
     }
   }
@@ -228,7 +314,7 @@ Leftover leftover_in(const fs::path& p) {
                  files.error() + ")";
       return left;
     }
-    if (record) left.memory_files = std::move(files).value();
+    if (record) left.memory_files = MemoryFiles{std::move(files).value(), salt};
   }
   left.kind = record ? Leftover::Kind::Begun : Leftover::Kind::Spent;
   left.entries = std::move(names).value();
@@ -237,29 +323,33 @@ Leftover leftover_in(const fs::path& p) {
   return left;
 }
 
-// Removes the program's entry `name` of `dir`, by name down to the file: a file or a link goes
-// as it is (what a link points at stays); from the memories folder only the vault's memory
-// files `memory_files` and the temporary files of interrupted writes go, from the diagnostics
-// folder only the files the program writes there (is_program_file_in), and a folder goes only
-// once nothing else is left in it. The owner's files, and so the folders that hold them, stay
-// where they are.
+// Removes the program's entry `name` of `dir`, by name down to the file: a file or a link to a
+// file goes as it is (what a link points at stays); from the memories folder only the vault's
+// memory files (one of `memory_files`) and the temporary files of interrupted writes go, from the
+// diagnostics folder only the files the program writes there (is_program_file_in), and a folder
+// goes only once nothing else is left in it. A link in the place of such a folder is the owner's
+// and stays; what the program wrote through it goes all the same. The owner's files, and so
+// the folders that hold them, stay where they are.
 Status remove_own_entry(const fs::path& dir, const std::string& name,
-                        const std::set<std::string>& memory_files) {
+                        const std::vector<MemoryFiles>& memory_files) {
   const fs::path path = dir / name;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Status() : destroy_failed(errno);
-  if (!S_ISDIR(st.st_mode)) {
+  struct stat target {};
+  const bool linked_folder =
+      S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  if (!S_ISDIR(st.st_mode) && !linked_folder) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return destroy_failed(errno);
     return {};
   }
-  auto folder = Folder::open(path, /*follow_link=*/false);
+  auto folder = Folder::open(path, /*follow_link=*/linked_folder);
   if (!folder.ok()) return err("Destroy failed: " + folder.error());
   auto inside = folder->names();
   if (!inside.ok()) return err("Destroy failed: " + inside.error());
   Status first;
   const bool memories = name == kMemoriesFolder;
   for (const auto& n : *inside) {
-    if (memories ? !is_temp_file_name(n) && !memory_files.contains(n)
+    if (memories ? !is_temp_file_name(n) && !is_one_of(memory_files, folder->fd(), n)
                  : !is_program_file_in(name, n)) {
       continue;
     }
@@ -274,7 +364,7 @@ Status remove_own_entry(const fs::path& dir, const std::string& name,
     }
   }
   sync_folder(path);
-  if (!first.ok()) return first;
+  if (!first.ok() || linked_folder) return first;
   if (::rmdir(path.c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT) {
     return destroy_failed(errno);
   }
@@ -284,7 +374,8 @@ Status remove_own_entry(const fs::path& dir, const std::string& name,
 // Removes every entry of `names` after the first `skip` (see remove_own_entry); a failure is
 // passed over (the rest still goes) and the first one is returned.
 Status remove_own_entries_in_place(const fs::path& dir, const std::vector<std::string>& names,
-                                   std::size_t skip, const std::set<std::string>& memory_files) {
+                                   std::size_t skip,
+                                   const std::vector<MemoryFiles>& memory_files) {
   Status first;
   for (std::size_t i = skip; i < names.size(); ++i) {
     if (Status s = remove_own_entry(dir, names[i], memory_files); !s.ok() && first.ok()) {
@@ -352,8 +443,23 @@ Status remove_own_entries() {
     return err("Destroy failed: the vault is locked, and its memory files are known only "
                "under its key");
   }
-  const std::vector<std::string> listed = vault_memory_files();
-  const std::set<std::string> memory_files(listed.begin(), listed.end());
+  // The vault's memory files are those that open under its key and those that carry its salt,
+  // damaged or not, wherever the memories folder leads.
+  MemoryFiles vault_files;
+  for (auto& name : vault_memory_files()) vault_files.names.insert(std::move(name));
+  if (auto meta = record ? read_vault_meta() : Result<VaultMeta>(err("no record")); meta.ok()) {
+    vault_files.salt = salt_of(*meta);
+  }
+  if (vault_files.salt) {
+    for (auto& f : sealed_memory_files()) {
+      if (f.salt == vault_files.salt && is_program_file_in(kMemoriesFolder, f.name) &&
+          !is_temp_file_name(f.name)) {
+        vault_files.names.insert(std::move(f.name));
+      }
+    }
+  }
+  const std::vector<std::string> listed(vault_files.names.begin(), vault_files.names.end());
+  const std::vector<MemoryFiles> memory_files = {std::move(vault_files)};
   // The record decides: until it is moved nothing has changed, and once it is, the vault is
   // gone. The names of its memory files are written down before, so that whoever finishes
   // the destroy knows them without the key. Without a record there is no vault to keep whole,
@@ -457,12 +563,20 @@ void finish_interrupted_creation() {
 std::vector<std::string> other_vault_files() {
   std::vector<std::string> found;
   if (!data_file_absent(kVaultTestFile)) found.push_back(kVaultTestFile);
-  const auto memories = sealed_memory_files();
-  if (!memories.empty()) {
-    found.push_back(std::to_string(memories.size()) +
-                    (memories.size() == 1 ? " memory file" : " memory files"));
+  for (const auto& f : sealed_memory_files()) {
+    found.push_back(std::string(kMemoriesFolder) + "/" + f.name);
   }
   return found;
+}
+
+OtherVaultFilesText other_vault_files_text(const std::vector<std::string>& files) {
+  OtherVaultFilesText text;
+  text.folder = bounded_text(data_folder().string(), kShownPathChars);
+  for (std::size_t i = 0; i < files.size() && i < kOtherVaultFilesNamed; ++i) {
+    text.files += (i == 0 ? "" : ", ") + bounded_text(files[i], kShownPathChars);
+  }
+  text.count = std::to_string(files.size());
+  return text;
 }
 
 Status create_vault(std::string_view passphrase) {
@@ -473,10 +587,10 @@ Status create_vault(std::string_view passphrase) {
   // Without its vault.json an earlier vault still lives in these files; a new vault would
   // overwrite its proof and strand its memories for good.
   if (const auto found = other_vault_files(); !found.empty()) {
-    std::string list;
-    for (const auto& f : found) list += (list.empty() ? "" : ", ") + f;
-    const std::string text = "Another vault's files are still in the data folder (" + list +
-                             "); restore its vault.json or move them away first";
+    const OtherVaultFilesText named = other_vault_files_text(found);
+    const std::string text = "Another vault's files are still in the data folder " +
+                             named.folder + ": " + named.files + " (" + named.count +
+                             " in all); move them out of that folder first";
     log::warn(kIdentityLogTarget, "Vault creation refused: " + text);
     return err(text);
   }
@@ -590,13 +704,13 @@ Status finish_interrupted_destroy() {
   const bool record_in_place = !data_file_absent(kVaultRecordFile);
   bool begun = false;
   bool unlisted = false;
-  std::set<std::string> memory_files;
+  std::vector<MemoryFiles> memory_files;
   for (const auto& [folder, left] : found) {
     log::warn(kIdentityLogTarget, "Finishing an interrupted destroy: removing " + folder.string());
     if (left.kind != Leftover::Kind::Begun) continue;
     begun = true;
     if (left.memory_files) {
-      memory_files.insert(left.memory_files->begin(), left.memory_files->end());
+      memory_files.push_back(*left.memory_files);
     } else {
       unlisted = true;
     }

@@ -4,6 +4,7 @@
 // the data folder; it is open while the session key holds the key. Log events carry the target
 // "keepwell::vault::identity". The passphrase is never logged, stored or returned in a text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,22 @@ inline constexpr char kVaultTestFile[] = "vault_test.enc";
 
 // The files of another vault that the data folder still holds while it has no vault.json
 // (vault_test.enc, memory files: the "*.enc" files of the memories folder that parse as the
-// program's sealed envelope; any other file there is the owner's), as short descriptions;
-// empty when there are none. Creating a vault is refused while there are any: it would
-// overwrite the other vault's proof and leave its memories unopenable.
+// program's sealed envelope; any other file there is the owner's), named relative to the data
+// folder ("vault_test.enc", "memories/m1.enc"); empty when there are none. Creating a vault is
+// refused while there are any: it would overwrite the other vault's proof and leave its
+// memories unopenable.
 std::vector<std::string> other_vault_files();
+
+// How a refused creation names what is in its way: the data folder, the first few of `files`
+// (other_vault_files) separated by commas, and how many there are. Names are cut to a bound.
+inline constexpr std::size_t kOtherVaultFilesNamed = 3;
+inline constexpr std::size_t kShownPathChars = 120;
+struct OtherVaultFilesText {
+  std::string folder;
+  std::string files;
+  std::string count;
+};
+OtherVaultFilesText other_vault_files_text(const std::vector<std::string>& files);
 
 // Each takes the passphrase as submitted without white space at either end (every character
 // with the Unicode White_Space property, kw::trim_white_space). On success the key is held (the vault is unlocked).
@@ -33,9 +46,11 @@ void lock_vault();
 // with their damaged copies and temporary files), then locks. Nothing else in the data folder
 // goes: backups, the shared inbox and the owner's own files stay. Inside the program's folders
 // only the files the program writes there go: of the memories folder the vault's memory files
-// (those that open under the held key) and the temporary files of interrupted writes, of the
-// diagnostics folder its files; such a folder goes only when it is then empty, and the data
-// folder itself only when it is then empty and a plain folder (not a link, not a mount point).
+// (those that open under the held key, and those sealed with the vault's salt that no longer
+// open) and the temporary files of interrupted writes, of the diagnostics folder its files;
+// such a folder goes only when it is then empty, and the data folder itself only when it is
+// then empty and a plain folder (not a link, not a mount point). Where such a folder is a link
+// to a folder of the owner's, the files go from where the link leads and the link stays.
 // All or nothing from the owner's side: the destroy makes a folder ".destroying-{16 hex
 // digits}" inside the data folder, writes down there the names of the vault's memory files,
 // and moves vault.json into it, so that the vault is gone with that one rename; then the rest
@@ -49,10 +64,12 @@ Status destroy_all();
 // Finishes what a destroy that was cut short (a crash, a kill) left in the data folder: only a
 // folder of the name form above that holds what a destroy writes there at one of its steps is
 // the program's leftover: nothing, the list's temporary file, the list, or the list with a
-// vault.json that reads as a vault record (the record was moved there: the destroy began, and
-// the rest of the program's entries goes, of the memories folder only the files the list
-// names). An older build's leftover, such a record alone, is finished too, but no memory file
-// goes with it. Any other folder stays as it is, with a warning. A failure to remove is returned
+// vault.json that reads as a vault record of the vault whose sealed files (vault_test.enc and
+// the encrypted stores), if any are left, are beside it (the record was moved there: the destroy
+// began, and the rest of the program's entries goes, of the memories folder only the files the
+// list names, each only while it is sealed with the record's salt). An older build's leftover,
+// such a record alone, is finished too, but no memory file goes with it. Any other folder stays
+// as it is, with a warning. A failure to remove is returned
 // ("Destroy failed: ...") and logged; the leftovers stay for the next try.
 Status finish_interrupted_destroy();
 

@@ -23,9 +23,11 @@
 #include "common/files.h"
 #include "common/strict_json.h"
 #include "identity/identity_support.h"
+#include "support/sealed_files.h"
 #include "support/test_env.h"
 #include "support/write_protect.h"
 #include "vault/activity_log.h"
+#include "vault/data_files.h"
 #include "vault/memory_store.h"
 #include "vault/profile.h"
 #include "vault/session_key.h"
@@ -272,19 +274,19 @@ TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
   struct Case {
     const char* name;
     std::function<void()> change;  // applied to the data folder before the attempt
-    std::string listed;            // what the refusal names
+    std::set<std::string> listed;  // what stands in the way
   };
   const std::vector<Case> cases = {
-      {"proof and memories", [] {}, "vault_test.enc, 2 memory files"},
+      {"proof and memories", [] {}, {"vault_test.enc", "memories/m1.enc", "memories/m2.enc"}},
       {"memories without the proof",
        [] { fs::rename(data() / "vault_test.enc", test::temp_root() / "proof"); },
-       "2 memory files"},
+       {"memories/m1.enc", "memories/m2.enc"}},
       {"the proof alone",
        [] {
          fs::rename(test::temp_root() / "proof", data() / "vault_test.enc");
          fs::rename(data() / "memories", test::temp_root() / "memories");
        },
-       "vault_test.enc"},
+       {"vault_test.enc"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,9 +295,14 @@ TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
     records_.clear();
     Status s = create_vault("a new passphrase");
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error(), "Another vault's files are still in the data folder (" + c.listed +
-                             "); restore its vault.json or move them away first");
-    EXPECT_EQ(other_vault_files().empty(), false);
+    // The refusal names the folder and the files, and says what to do.
+    const std::vector<std::string> found = other_vault_files();
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), c.listed);
+    std::string named;
+    for (const auto& f : found) named += (named.empty() ? "" : ", ") + f;
+    EXPECT_EQ(s.error(), "Another vault's files are still in the data folder " + data().string() +
+                             ": " + named + " (" + std::to_string(found.size()) +
+                             " in all); move them out of that folder first");
     EXPECT_EQ(tree_of(data()), before) << "nothing written, nothing replaced";
     EXPECT_FALSE(is_unlocked());
     auto warns = records_at(log::Level::Warn, kIdentityLogTarget);
@@ -543,6 +550,7 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
   const std::string list = tagged + "/memory_files.json";
   const std::string record = tagged + "/vault.json";
   const std::string kTheRecord = "<the vault's own vault.json>";
+  const std::string kAnotherRecord = "<another vault's vault.json>";
   const struct {
     const char* name;
     // Relative to the data folder (a trailing "/" is a folder), with the bytes planted there.
@@ -567,6 +575,14 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
       {"the record with a list naming a path",
        {{record, kTheRecord}, {list, "[\"m1.enc\", \"../vault_test.enc\"]"}}, true,
        "no list of memory files"},
+      // A record that reads well, but of another vault than the one beside it: it would take
+      // that vault's proof, profile, log and listed memories with it.
+      {"another vault's record beside a vault whose record is lost",
+       {{record, kAnotherRecord}, {list, R"(["m1.enc", "m2.enc"])"}}, true,
+       "the vault.json of another vault than that of vault_test.enc"},
+      {"another vault's record beside a vault",
+       {{record, kAnotherRecord}, {list, "[]"}}, false,
+       "the vault.json of another vault than that of vault_test.enc"},
       {"the record with the list's temporary file",
        {{record, kTheRecord}, {tagged + "/" + temp_file_name("memory_files.json", "0123456789abcdef"), "[]"}},
        true, "other entries"},
@@ -576,14 +592,21 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
     fs::remove_all(data());
     ASSERT_TRUE(create_vault(kPass).ok());
     ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+    ASSERT_TRUE(save_memory(sample_memory("m2", "Second")).ok());
     lock_vault();
     const std::string meta = *read_file(data() / "vault.json");
+    auto another = vault_meta_from_bytes(meta);
+    ASSERT_TRUE(another.ok());
+    another->salt = std::string(32, 'e');
+    another->vault_id = "5d0c1e2f-0000-4000-8000-000000000001";
     if (c.record_lost) fs::remove(data() / "vault.json");
     for (const auto& [f, bytes] : c.planted) {
       if (f.ends_with("/")) {
         fs::create_directories(data() / f);
       } else {
-        put(data() / f, bytes == kTheRecord ? meta : bytes);
+        put(data() / f, bytes == kTheRecord     ? meta
+                        : bytes == kAnotherRecord ? vault_meta_to_json(*another)
+                                                  : bytes);
       }
     }
     std::map<std::string, std::string> planted;
@@ -609,9 +632,12 @@ TEST_F(Identity, FoldersNamedLikeADestroysLeftoverThatItDidNotLeaveStay) {
     }
     if (c.record_lost) put(data() / "vault.json", meta);
     ASSERT_TRUE(unlock_vault(kPass).ok());
+    EXPECT_EQ(list_memories().size(), 2u);
     auto back = load_memory("m1");
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back->title, "First");
+    EXPECT_EQ(load_profile()->unlock_count, 2u);
+    EXPECT_TRUE(load_activity().ok());
 
     // A destroy of the open vault leaves them too.
     ASSERT_TRUE(destroy_all().ok());
@@ -715,13 +741,17 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
 constexpr char kOwnersNotes[] = "my notes, encoded my own way\n";
 
 // A destroy killed once the record is moved is finished at the next start, which holds no key:
-// of the memories folder only the files the destroy wrote down go. The owner's file named like a
-// memory file stays, and so does another vault's sealed file, byte for byte; the latter still
-// stands in the way of a new vault, the former does not.
+// of the memories folder only the files the destroy wrote down go, the vault's damaged copy
+// among them, and each only while it carries the vault's salt. The owner's file named like a
+// memory file stays, and so does another vault's sealed file, byte for byte, even where the list
+// names them; the latter still stands in the way of a new vault, the former does not.
 TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFilesItListed) {
   ASSERT_TRUE(create_vault(kPass).ok());
   ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
   ASSERT_TRUE(save_memory(sample_memory("m2", "Second")).ok());
+  // A copy of the vault's that no longer opens: still the vault's.
+  put(data() / "memories" / "m3.enc",
+      test::with_one_ciphertext_character_changed(*read_file(data() / "memories" / "m1.enc")));
   put(data() / "memories" / "notes.enc", kOwnersNotes);
   const std::string other = sealed_elsewhere();
   put(data() / "memories" / "other.enc", other);
@@ -746,7 +776,11 @@ TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFil
             (std::set<std::string>{"memory_files.json", "vault.json"}));
   auto listed = parse_strict(*read_file(data() / marks[0] / "memory_files.json"));
   ASSERT_TRUE(listed.ok());
-  EXPECT_EQ(listed->get<std::set<std::string>>(), (std::set<std::string>{"m1.enc", "m2.enc"}));
+  EXPECT_EQ(listed->get<std::set<std::string>>(),
+            (std::set<std::string>{"m1.enc", "m2.enc", "m3.enc"}));
+  // A list that names the owner's files too takes neither of them.
+  put(data() / marks[0] / "memory_files.json",
+      R"(["m1.enc", "m2.enc", "m3.enc", "notes.enc", "other.enc"])");
 
   finish_interrupted_changes();
   EXPECT_EQ(tree_of(data()), (std::map<std::string, std::string>{
@@ -755,8 +789,10 @@ TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFil
                                  {"memories/other.enc", other}}));
   Status refused = create_vault(kPass);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(), "Another vault's files are still in the data folder (1 memory file); "
-                             "restore its vault.json or move them away first");
+  EXPECT_EQ(refused.error(), "Another vault's files are still in the data folder " +
+                                 data().string() +
+                                 ": memories/other.enc (1 in all); move them out of that folder "
+                                 "first");
   fs::remove(data() / "memories" / "other.enc");
   ASSERT_TRUE(create_vault(kPass).ok());
   EXPECT_TRUE(list_memories().empty());
@@ -788,7 +824,7 @@ TEST_F(Identity, AnOlderBuildsLeftoverIsFinishedButEveryMemoryFileStays) {
     said |= r.message.starts_with("An interrupted destroy of an older build named no memory files");
   }
   EXPECT_TRUE(said);
-  EXPECT_EQ(other_vault_files(), std::vector<std::string>{"1 memory file"});
+  EXPECT_EQ(other_vault_files(), std::vector<std::string>{"memories/m1.enc"});
 }
 
 // Without the key a vault's memory files cannot be told from the owner's: a destroy of a locked

@@ -54,7 +54,7 @@ class VaultHandlers : public test::IdentityFixture {
     std::ofstream(test::work_dir() / "data" / "keepwell_i18n.json")
         << R"({"en":{"runtime.passphrase.required":"REQUIRED",)"
         << R"("runtime.passphrase.mismatch":"MISMATCH",)"
-        << R"("runtime.create.leftover_files":"LEFTOVER"}})";
+        << R"("runtime.create.leftover_files":"LEFTOVER {folder} | {files} | {count}"}})";
     i18n::reset_i18n_table_for_test();
 
     names_.emplace();
@@ -271,11 +271,22 @@ TEST_F(VaultHandlers, TheGateRefusesToCreateOverAnotherVaultsFiles) {
   fs::remove(data() / "vault.json");
   const std::string proof = *read_file(data() / "vault_test.enc");
 
+  // Four memory files besides the proof: the gate names the folder, the first three and how
+  // many there are.
+  for (int i = 0; i < 4; ++i) {
+    test::put(data() / "memories" / ("m" + std::to_string(i) + ".enc"), proof);
+  }
+  const std::vector<std::string> found = vault::other_vault_files();
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[0], "vault_test.enc");
+  const std::string leftover = "LEFTOVER " + data().string() + " | " + found[0] + ", " +
+                               found[1] + ", " + found[2] + " | 5";
+
   shell_.set_needs_vault(true);
   type("new passphrase", "new passphrase");
   submit("new passphrase");
-  EXPECT_EQ(shell_.get_text("runtime_message"), "LEFTOVER");
-  EXPECT_EQ(panel_message(), std::optional<std::string>("LEFTOVER"));
+  EXPECT_EQ(shell_.get_text("runtime_message").toStdString(), leftover);
+  EXPECT_EQ(panel_message(), std::optional<std::string>(leftover));
   EXPECT_FALSE(vault::vault_exists());
   EXPECT_FALSE(vault::is_unlocked());
   EXPECT_EQ(*read_file(data() / "vault_test.enc"), proof);

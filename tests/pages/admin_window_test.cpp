@@ -20,6 +20,7 @@
 #include "pages/vault_window.h"
 #include "platform/paths.h"
 #include "shell/shell_fixture.h"
+#include "support/sealed_files.h"
 #include "support/test_env.h"
 #include "support/text_fit.h"
 #include "support/write_protect.h"
@@ -586,6 +587,69 @@ TEST_F(RemoveMeWindow, DeleteAllRemovesTheMemoriesThePageCountsAndNothingElse) {
     EXPECT_EQ(text_of(find_item(w_.find("delete_all_button"), "remove_button_label")),
               shipped("en", "ui.remove.step3_button") + " (0)");
   }
+}
+
+// Wherever the vault wrote its memory files, through a memories folder that is a link to the
+// owner's folder too, they are the vault's, and so is a copy that no longer opens: every file
+// sealed with the vault's salt goes with a destroy, and nothing else does. A new vault is then
+// made in the window; while another vault's file is in its way, the gate names the folder, the
+// file and how many there are.
+TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse) {
+  const fs::path dir = vault::data_folder() / "memories";
+  const fs::path archive = home_dir() / "Archive";
+  fs::create_directories(archive);
+  std::ofstream(archive / "photos-backup.enc") << "photos";
+  fs::remove_all(dir);
+  fs::create_directory_symlink(archive, dir);
+  for (const char* id : {"x1", "x2", "x3"}) {
+    ASSERT_TRUE(vault::save_memory(memory(id, vault::MemoryKind::Snapshot)).ok());
+  }
+  std::ofstream(archive / "x1-copy.enc", std::ios::binary)
+      << with_one_ciphertext_character_changed(bytes_of(archive / "x1.enc"));
+  const std::string salt = vault::read_vault_meta()->salt;
+  const std::vector<fs::path> sealed = files_sealed_with(home_dir(), salt);
+  EXPECT_NE(std::find(sealed.begin(), sealed.end(), archive / "x1-copy.enc"), sealed.end());
+  EXPECT_GE(sealed.size(), 6u) << "the proof, the profile, the log and the memory files";
+  ui::refresh_shell(shell_);
+
+  tap("destroy_button");
+  click_in("destroy_confirm", "confirm_button");
+  expect_first_start_window();
+  EXPECT_EQ(files_sealed_with(home_dir(), salt), std::vector<fs::path>{});
+  EXPECT_EQ(bytes_of(archive / "photos-backup.enc"), "photos");
+  EXPECT_EQ(fs::read_symlink(dir), archive) << "the owner's link stays";
+
+  // Another vault's memory file in the way: the gate says which, where, and what to do.
+  const std::uint8_t raw[vault::VaultKey::kSize] = {7, 7, 7};
+  auto other = vault::encrypt_envelope(vault::VaultKey(raw), "{}", vault::Bytes(16, 1));
+  ASSERT_TRUE(other.ok());
+  std::ofstream(archive / "old.enc") << vault::envelope_to_json(*other);
+  const auto create = [&] {
+    w_.click("passphrase_field");
+    w_.h.type_text("a new start");
+    w_.click("confirm_field");
+    w_.h.type_text("a new start");
+    w_.click("primary_button");
+    w_.settle();
+  };
+  create();
+  EXPECT_FALSE(vault::vault_exists());
+  const QString refused = shipped("en", "runtime.create.leftover_files")
+                              .replace("{folder}", QString::fromStdString(vault::data_folder()))
+                              .replace("{files}", "memories/old.enc")
+                              .replace("{count}", "1");
+  EXPECT_EQ(w_.h.get("runtime_message").toString(), refused);
+  for (const QString& fault : text_fit_faults(w_.find("gate_screen"))) {
+    ADD_FAILURE() << fault.toStdString();
+  }
+  w_.h.save_png("admin_gate_another_vaults_file");
+
+  fs::rename(archive / "old.enc", home_dir() / "old.enc");
+  create();
+  EXPECT_TRUE(vault::vault_exists());
+  EXPECT_TRUE(vault::is_unlocked());
+  EXPECT_EQ(w_.h.get("runtime_message").toString(), "");
+  EXPECT_EQ(bytes_of(archive / "photos-backup.enc"), "photos");
 }
 
 TEST_F(RemoveMeWindow, AFailedDestroyShowsItsErrorOnThePage) {

@@ -71,10 +71,15 @@ std::optional<std::string> run_vault_action(const QString& passphrase) {
   switch (vault::vault_state()) {
     case vault::VaultState::NeedsVault:
       s = vault::create_vault(trimmed.get());
-      // Creation refuses while another vault's files are there (its vault.json lost); the gate
-      // says so in the owner's language.
-      if (!s.ok() && !vault::other_vault_files().empty()) {
-        return i18n::tr("runtime.create.leftover_files");
+      // Creation refuses while another vault's files are there; the gate names them and says
+      // what to do, in the owner's language.
+      if (!s.ok()) {
+        if (const auto found = vault::other_vault_files(); !found.empty()) {
+          const vault::OtherVaultFilesText named = vault::other_vault_files_text(found);
+          return i18n::format_tr("runtime.create.leftover_files", {{"folder", named.folder},
+                                                                   {"files", named.files},
+                                                                   {"count", named.count}});
+        }
       }
       break;
     case vault::VaultState::Locked: s = vault::unlock_vault(trimmed.get()); break;
