@@ -116,4 +116,16 @@ std::string bounded_text(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
+std::string bounded_tail(std::string_view text, std::size_t max_chars) {
+  // Counted from the end: every byte that does not continue a character starts one.
+  std::size_t start = text.size();
+  std::size_t chars = 0;
+  while (start > 0 && chars < max_chars) {
+    --start;
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) ++chars;
+  }
+  if (start == 0) return std::string(text);
+  return "\u2026" + std::string(text.substr(start));
+}
+
 }  // namespace kw

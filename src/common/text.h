@@ -32,6 +32,10 @@ std::size_t prefix_bytes(std::string_view text, std::size_t max_chars, std::size
 // `max_chars` followed by "…". The cut falls on a character boundary, and only the part kept
 // is read: the bound of every text from outside that is shown or recorded.
 std::string bounded_text(std::string_view text, std::size_t max_chars);
+// The same bound kept at the end, for a path whose last part tells most: the text itself when
+// it has at most `max_chars` characters (UTF-8 lead bytes); else "…" followed by its last
+// `max_chars`. The cut falls on a character boundary.
+std::string bounded_tail(std::string_view text, std::size_t max_chars);
 
 // At most `max_bytes` bytes of the text; a cut that would fall inside a multi-byte character
 // ends before that character (bytes that are not UTF-8 may be cut anywhere).

@@ -24,10 +24,11 @@ inline constexpr char kVaultTestFile[] = "vault_test.enc";
 // memories unopenable.
 std::vector<std::string> other_vault_files();
 
-// How a refused creation names what is in its way: the data folder, the first few of `files`
-// (other_vault_files) separated by commas, and how many there are. Names are cut to a bound.
-inline constexpr std::size_t kOtherVaultFilesNamed = 3;
-inline constexpr std::size_t kShownPathChars = 120;
+// How a refused creation names what is in its way, short enough for the gate's message row:
+// the data folder, the first of `files` (other_vault_files), and how many there are. Names are
+// cut to a bound.
+inline constexpr std::size_t kOtherVaultFilesNamed = 1;
+inline constexpr std::size_t kShownPathChars = 32;
 struct OtherVaultFilesText {
   std::string folder;
   std::string files;

@@ -114,6 +114,7 @@ TEST(SplitCommaList, DropsBlankPartsAndTrims) {
   EXPECT_TRUE(split_comma_list(" , ,").empty());
 }
 
+// bounded_text keeps the start, bounded_tail the end (a path's last part).
 TEST(BoundedText, KeepsAShortTextWholeAndCutsALongOneOnACharacterBoundary) {
   struct Case {
     const char* name;
@@ -126,9 +127,14 @@ TEST(BoundedText, KeepsAShortTextWholeAndCutsALongOneOnACharacterBoundary) {
     EXPECT_EQ(bounded_text(repeat(c.unit, 6), 5), repeat(c.unit, 5) + "\u2026");
     EXPECT_EQ(bounded_text(repeat(c.unit, 100000), kRowTextChars),
               repeat(c.unit, static_cast<int>(kRowTextChars)) + "\u2026");
+    EXPECT_EQ(bounded_tail(repeat(c.unit, 5), 5), repeat(c.unit, 5));
+    EXPECT_EQ(bounded_tail("/" + repeat(c.unit, 5), 5), "\u2026" + repeat(c.unit, 5));
+    EXPECT_EQ(bounded_tail(repeat(c.unit, 6) + "/x", 3), "\u2026" + c.unit + "/x");
   }
   EXPECT_EQ(bounded_text("", 0), "");
   EXPECT_EQ(bounded_text("x", 0), "\u2026");
+  EXPECT_EQ(bounded_tail("", 0), "");
+  EXPECT_EQ(bounded_tail("x", 0), "\u2026");
 }
 
 TEST(BoundedTags, ShowsWholeTagsWithinTheBoundsAndCountsTheRest) {

@@ -22,6 +22,7 @@
 #include "common/fault_point.h"
 #include "common/files.h"
 #include "common/strict_json.h"
+#include "common/text.h"
 #include "identity/identity_support.h"
 #include "support/sealed_files.h"
 #include "support/test_env.h"
@@ -298,10 +299,10 @@ TEST_F(Identity, CreationIsRefusedWhileAnotherVaultsFilesAreThere) {
     // The refusal names the folder and the files, and says what to do.
     const std::vector<std::string> found = other_vault_files();
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), c.listed);
-    std::string named;
-    for (const auto& f : found) named += (named.empty() ? "" : ", ") + f;
-    EXPECT_EQ(s.error(), "Another vault's files are still in the data folder " + data().string() +
-                             ": " + named + " (" + std::to_string(found.size()) +
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(s.error(), "Another vault's files are still in the data folder " +
+                             bounded_tail(data().string(), kShownPathChars) + ": " + found[0] +
+                             " (" + std::to_string(found.size()) +
                              " in all); move them out of that folder first");
     EXPECT_EQ(tree_of(data()), before) << "nothing written, nothing replaced";
     EXPECT_FALSE(is_unlocked());
@@ -790,7 +791,7 @@ TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFil
   Status refused = create_vault(kPass);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Another vault's files are still in the data folder " +
-                                 data().string() +
+                                 bounded_tail(data().string(), kShownPathChars) +
                                  ": memories/other.enc (1 in all); move them out of that folder "
                                  "first");
   fs::remove(data() / "memories" / "other.enc");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/runtime_controller.h"
+#include "common/text.h"
 #include "i18n/i18n.h"
 #include "identity/identity_support.h"
 #include "platform/dialog.h"
@@ -271,16 +272,17 @@ TEST_F(VaultHandlers, TheGateRefusesToCreateOverAnotherVaultsFiles) {
   fs::remove(data() / "vault.json");
   const std::string proof = *read_file(data() / "vault_test.enc");
 
-  // Four memory files besides the proof: the gate names the folder, the first three and how
-  // many there are.
+  // Four memory files besides the proof: the gate names the folder, the first file and how many
+  // there are.
   for (int i = 0; i < 4; ++i) {
     test::put(data() / "memories" / ("m" + std::to_string(i) + ".enc"), proof);
   }
   const std::vector<std::string> found = vault::other_vault_files();
   ASSERT_EQ(found.size(), 5u);
   EXPECT_EQ(found[0], "vault_test.enc");
-  const std::string leftover = "LEFTOVER " + data().string() + " | " + found[0] + ", " +
-                               found[1] + ", " + found[2] + " | 5";
+  const std::string leftover = "LEFTOVER " +
+                               bounded_tail(data().string(), vault::kShownPathChars) + " | " +
+                               found[0] + " | 5";
 
   shell_.set_needs_vault(true);
   type("new passphrase", "new passphrase");

@@ -14,6 +14,7 @@
 #include "app/runtime_controller.h"
 #include "app_shell/memories_test_vault.h"
 #include "common/files.h"
+#include "common/text.h"
 #include "i18n/i18n.h"
 #include "identity/identity_support.h"
 #include "pages/page_support.h"
@@ -30,6 +31,7 @@
 #include "ui/app_shell/vault_handlers.h"
 #include "vault/activity_log.h"
 #include "vault/data_files.h"
+#include "vault/identity.h"
 #include "vault/inbox.h"
 #include "vault/memory_store.h"
 #include "vault/session_key.h"
@@ -635,7 +637,9 @@ TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse)
   create();
   EXPECT_FALSE(vault::vault_exists());
   const QString refused = shipped("en", "runtime.create.leftover_files")
-                              .replace("{folder}", QString::fromStdString(vault::data_folder()))
+                              .replace("{folder}", QString::fromStdString(bounded_tail(
+                                                       vault::data_folder().string(),
+                                                       vault::kShownPathChars)))
                               .replace("{files}", "memories/old.enc")
                               .replace("{count}", "1");
   EXPECT_EQ(w_.h.get("runtime_message").toString(), refused);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "i18n/i18n.h"
+#include "vault/identity.h"
 #include "support/test_env.h"
 #include "support/text_fit.h"
 
@@ -197,7 +198,17 @@ TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
     w.h.set("passphrase_label", text("runtime.passphrase.choose"));
     w.h.set("confirm_passphrase_label", text("runtime.passphrase.confirm"));
     w.h.set("primary_action_label", text("runtime.action.create_vault"));
-    w.h.set("runtime_message", text("runtime.create.leftover_files"));
+    // At its longest: the folder and the file named as long as the message lets them.
+    std::string files;
+    for (std::size_t i = 0; i < vault::kOtherVaultFilesNamed; ++i) {
+      files += (i == 0 ? "" : ", ") + std::string(vault::kShownPathChars, 'n');
+    }
+    const std::string message = i18n::fill_placeholders(
+        t.at("runtime.create.leftover_files"),
+        {{"folder", "/" + std::string(vault::kShownPathChars - 1, 'f')},
+         {"files", files},
+         {"count", "100000"}});
+    w.h.set("runtime_message", QString::fromStdString(message));
     w.settle();  // the texts laid out in their rows
 
     const QRectF card = w.scene_rect(w.find("vault_card"));

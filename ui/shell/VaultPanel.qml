@@ -183,7 +183,7 @@ Item {
         y: panel.cell_y(5); height: panel.cell_heights[5]
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap  // a long file name breaks where it must
         visible: panel.runtime_message !== ""
         text: panel.runtime_message
         textFormat: Text.PlainText
