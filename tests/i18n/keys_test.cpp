@@ -132,6 +132,7 @@ TEST(ShippedTable, PlaceholdersAreThoseTheCallersFill) {
       {"decision.prompt.exit", {"summary", "code", "detail", "recovery"}},
       {"decision.prompt.restart", {"summary", "code", "detail", "recovery"}},
       {"runtime.unlocked.detail", {"display_name", "device_label", "unlock_count"}},
+      {"runtime.create.leftover_files", {"folder", "files", "count"}},
       {"ui.version", {"version"}},
       {"ui.settings.body", {"data_dir"}},
       {"ui.diagnostics.recovered_at", {"recovered_at"}},
