@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "common/fault_point.h"
@@ -91,7 +92,8 @@ struct KeptItem {
   bool settled = false;
   std::uint64_t watch_round = 0;  // the watch's round when the file was read
   std::string text;  // the bytes read, kept only while the file was not settled
-  std::shared_ptr<const InboxItem> item;
+  std::shared_ptr<const InboxItem> item;  // none for an entry that could not be read
+  std::string error;  // why it could not be read
 };
 
 // What a scan leaves as it is (a claimed file waiting for its name, an entry that cannot be
@@ -103,12 +105,12 @@ class ReportedOnce {
   bool first(const std::string& key) { return noted_.insert(key).second; }
   // What went (or changed, and so has another key) is reported again should it come back.
   void forget(const std::string& key) { noted_.erase(key); }
-  void keep_only(const std::set<std::string>& current) {
+  void keep_only(const std::unordered_set<std::string>& current) {
     std::erase_if(noted_, [&current](const std::string& key) { return !current.count(key); });
   }
 
  private:
-  std::set<std::string> noted_;
+  std::unordered_set<std::string> noted_;
 };
 
 struct ItemCache {
@@ -122,7 +124,8 @@ struct ItemCache {
   bool quiet = false;  // no change since the last scan, as far as the watch can see
   // The claimed files reported as waiting for their names, by path.
   ReportedOnce waiting;
-  // The entries left as they are because they cannot be read, by path and identity.
+  // The entries of the folder left as they are because they cannot be read, by name and
+  // identity.
   ReportedOnce unreadable;
 };
 
@@ -147,8 +150,9 @@ Status check_item_names_file(const InboxItem& item, std::string_view file);
 // The item of the file `name`, whose identity (taken before the read, so that a change during
 // the read shows at the next scan) is `identity`: the kept one while the file is unchanged, else
 // read (and, when its bytes changed, parsed) and kept. A file that cannot be read or parsed (or
-// names an item whose id cannot be a file name) loses its entry and gives the error:
-// `read_error` tells which.
+// names an item whose id cannot be a file name) gives the error: `read_error` tells which. What
+// cannot be read is kept with its error, and not opened again while it is unchanged; what does
+// not parse loses its entry.
 Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
                                                      const std::string& name,
                                                      const std::optional<FileIdentity>& identity,
@@ -156,19 +160,25 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   read_error = false;
   auto kept = cache.entries.find(name);
   if (identity && kept != cache.entries.end() && still_current(cache, kept->second, *identity)) {
-    return kept->second.item;
+    if (kept->second.item) return kept->second.item;
+    read_error = true;
+    return err(kept->second.error);
   }
   // The bytes are compared before they are checked: bytes read before were checked then.
   auto text = folder.read(name, kMaxInboxItemBytes);
   // Bytes equal to those read before give the same item, whatever happened to the file's times.
-  const bool unchanged = text.ok() && kept != cache.entries.end() && !kept->second.settled &&
-                         kept->second.text == *text;
+  const bool unchanged = text.ok() && kept != cache.entries.end() && kept->second.item &&
+                         !kept->second.settled && kept->second.text == *text;
   if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
     // A regular file over the bound is never an item: it is invalid like one that does not
     // parse, and set aside with it. Anything else that cannot be read is left as it is.
     read_error = !text.error().starts_with(kFileTooLarge);
+    if (read_error && identity) {
+      cache.entries[name] = KeptItem{*identity, settled_at(*identity), cache.watch_round,
+                                     std::string(), nullptr, text.error()};
+    }
     return err(text.error());
   }
   const bool settled = identity && settled_at(*identity);
@@ -194,7 +204,7 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   if (identity) {
     cache.entries[name] =
         KeptItem{*identity, settled, cache.watch_round,
-                 settled ? std::string() : std::move(text).value(), shared};
+                 settled ? std::string() : std::move(text).value(), shared, std::string()};
   }
   return shared;
 }
@@ -448,10 +458,10 @@ bool put_back_claims(ItemCache& cache, const Folder& inbox, const fs::path& dir,
   return any;
 }
 
-// The key under which an entry that cannot be read is reported: its path and what its identity
+// The key under which an entry that cannot be read is reported: its name and what its identity
 // says of it (nothing when it has none), so that another entry under the name has another key.
-std::string unreadable_key(const fs::path& path, const std::optional<FileIdentity>& identity) {
-  std::string key = path.string();
+std::string unreadable_key(const std::string& name, const std::optional<FileIdentity>& identity) {
+  std::string key = name;
   key += '\0';
   if (identity) {
     for (const std::int64_t n :
@@ -473,6 +483,7 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
                          const std::vector<std::string>& names, bool settle) {
   if (cache.folder != dir) {
     cache.entries.clear();
+    cache.unreadable = ReportedOnce();
     cache.watch.stop();
     cache.folder = dir;
   }
@@ -484,7 +495,7 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
     ++cache.watch_round;
   }
   std::set<std::string> listed;
-  std::set<std::string> unreadable;  // the keys of the entries found unreadable now
+  std::unordered_set<std::string> unreadable;  // the keys of the entries found unreadable now
   InboxItems items;
   for (const auto& name : names) {
     if (!is_item_file(name)) continue;
@@ -497,20 +508,19 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
       continue;
     }
     if (!settle) continue;
-    const fs::path path = dir / name;
     if (read_error) {
       // Left as it is, and reported once while it stays so: every page the window shows scans
       // the inbox.
-      const std::string key = unreadable_key(path, identity);
-      unreadable.insert(key);
+      std::string key = unreadable_key(name, identity);
       if (cache.unreadable.first(key)) {
-        report("KW_INBOX_READ_WARNING", "Inbox read failed at " +
-                                            bounded_text(path.string(), kShownPathChars) + ": " +
-                                            item.error() +
-                                            "; left as it is, and not reported again while it stays");
+        report("KW_INBOX_READ_WARNING",
+               "Inbox read failed at " + bounded_text((dir / name).string(), kShownPathChars) +
+                   ": " + item.error() + "; left as it is, and not reported again while it stays");
       }
+      unreadable.insert(std::move(key));
       continue;
     }
+    const fs::path path = dir / name;
     // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
     // A rename that fails leaves the file, which is parsed, moved and reported again at the
     // next scan.
