@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "common/fault_point.h"
@@ -42,6 +43,9 @@ constexpr char kOwnerSource[] = "manual";
 // Ids and sources come from outside and may be megabytes long: a quoted one in a message keeps
 // at most this many bytes.
 constexpr std::size_t kQuotedBytes = 256;
+// The inbox's path comes from the environment: a path in a message keeps at most this many
+// characters.
+constexpr std::size_t kShownPathChars = 512;
 
 const std::vector<std::string>& item_fields() {
   static const std::vector<std::string> fields = {"id",      "source_app", "title",       "kind",
@@ -88,7 +92,25 @@ struct KeptItem {
   bool settled = false;
   std::uint64_t watch_round = 0;  // the watch's round when the file was read
   std::string text;  // the bytes read, kept only while the file was not settled
-  std::shared_ptr<const InboxItem> item;
+  std::shared_ptr<const InboxItem> item;  // none for an entry that could not be read
+  std::string error;  // why it could not be read
+};
+
+// What a scan leaves as it is (a claimed file waiting for its name, an entry that cannot be
+// read) is reported once while it stays: each is noted under a key that names it as it is, and
+// reported only the first time its key is noted.
+class ReportedOnce {
+ public:
+  // True the first time `key` is noted: it is to be reported now.
+  bool first(const std::string& key) { return noted_.insert(key).second; }
+  // What went (or changed, and so has another key) is reported again should it come back.
+  void forget(const std::string& key) { noted_.erase(key); }
+  void keep_only(const std::unordered_set<std::string>& current) {
+    std::erase_if(noted_, [&current](const std::string& key) { return !current.count(key); });
+  }
+
+ private:
+  std::unordered_set<std::string> noted_;
 };
 
 struct ItemCache {
@@ -100,9 +122,11 @@ struct ItemCache {
   FolderWatch watch;
   std::uint64_t watch_round = 0;
   bool quiet = false;  // no change since the last scan, as far as the watch can see
-  // The claimed files reported as waiting for their names (paths), so that each is reported
-  // once while it waits.
-  std::set<std::string> waiting;
+  // The claimed files reported as waiting for their names, by path.
+  ReportedOnce waiting;
+  // The entries of the folder left as they are because they cannot be read, by name and
+  // identity.
+  ReportedOnce unreadable;
 };
 
 ItemCache& item_cache() {
@@ -123,29 +147,38 @@ bool still_current(const ItemCache& cache, const KeptItem& kept, const FileIdent
 Status check_item_id(std::string_view id);
 Status check_item_names_file(const InboxItem& item, std::string_view file);
 
-// The item of the file `name`: the kept one while the file is unchanged, else read (and, when
-// its bytes changed, parsed) and kept. A file that cannot be read or parsed (or names an item
-// whose id cannot be a file name) loses its entry and gives the error: `read_error` tells which.
+// The item of the file `name`, whose identity (taken before the read, so that a change during
+// the read shows at the next scan) is `identity`: the kept one while the file is unchanged, else
+// read (and, when its bytes changed, parsed) and kept. A file that cannot be read or parsed (or
+// names an item whose id cannot be a file name) gives the error: `read_error` tells which. What
+// cannot be read is kept with its error, and not opened again while it is unchanged; what does
+// not parse loses its entry.
 Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
-                                                     const std::string& name, bool& read_error) {
+                                                     const std::string& name,
+                                                     const std::optional<FileIdentity>& identity,
+                                                     bool& read_error) {
   read_error = false;
-  // The identity is taken before the read: a change during the read shows at the next scan.
-  const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
   auto kept = cache.entries.find(name);
   if (identity && kept != cache.entries.end() && still_current(cache, kept->second, *identity)) {
-    return kept->second.item;
+    if (kept->second.item) return kept->second.item;
+    read_error = true;
+    return err(kept->second.error);
   }
   // The bytes are compared before they are checked: bytes read before were checked then.
   auto text = folder.read(name, kMaxInboxItemBytes);
   // Bytes equal to those read before give the same item, whatever happened to the file's times.
-  const bool unchanged = text.ok() && kept != cache.entries.end() && !kept->second.settled &&
-                         kept->second.text == *text;
+  const bool unchanged = text.ok() && kept != cache.entries.end() && kept->second.item &&
+                         !kept->second.settled && kept->second.text == *text;
   if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
     // A regular file over the bound is never an item: it is invalid like one that does not
     // parse, and set aside with it. Anything else that cannot be read is left as it is.
     read_error = !text.error().starts_with(kFileTooLarge);
+    if (read_error && identity) {
+      cache.entries[name] = KeptItem{*identity, settled_at(*identity), cache.watch_round,
+                                     std::string(), nullptr, text.error()};
+    }
     return err(text.error());
   }
   const bool settled = identity && settled_at(*identity);
@@ -171,7 +204,7 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   if (identity) {
     cache.entries[name] =
         KeptItem{*identity, settled, cache.watch_round,
-                 settled ? std::string() : std::move(text).value(), shared};
+                 settled ? std::string() : std::move(text).value(), shared, std::string()};
   }
   return shared;
 }
@@ -296,7 +329,7 @@ bool is_claim_folder_name(std::string_view name) {
 bool note_waiting(const fs::path& path) {
   ItemCache& cache = item_cache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  return cache.waiting.insert(path.string()).second;
+  return cache.waiting.first(path.string());
 }
 
 void report_waiting(std::string_view code, const fs::path& dir, const std::string& file,
@@ -409,12 +442,12 @@ bool put_back_claims(ItemCache& cache, const Folder& inbox, const fs::path& dir,
       if (!is_item_file(file)) continue;
       const fs::path at = dir / name / file;
       if (Status s = claim->move_to(file, inbox, file); !s.ok()) {
-        if (cache.waiting.insert(at.string()).second) {
+        if (cache.waiting.first(at.string())) {
           report_waiting("KW_INBOX_READ_WARNING", dir, file, at, s.error());
         }
         continue;
       }
-      cache.waiting.erase(at.string());
+      cache.waiting.forget(at.string());
       any = true;
       report("KW_INBOX_READ_WARNING", "Inbox item " + (dir / file).string() +
                                           " put back from " + at.string() +
@@ -425,6 +458,24 @@ bool put_back_claims(ItemCache& cache, const Folder& inbox, const fs::path& dir,
   return any;
 }
 
+// The key under which an entry that cannot be read is reported: its name and what its identity
+// says of it (nothing when it has none), so that another entry under the name has another key.
+std::string unreadable_key(const std::string& name, const std::optional<FileIdentity>& identity) {
+  std::string key = name;
+  key += '\0';
+  if (identity) {
+    for (const std::int64_t n :
+         {static_cast<std::int64_t>(identity->device), static_cast<std::int64_t>(identity->inode),
+          identity->size, identity->modified_ns, identity->changed_ns,
+          static_cast<std::int64_t>(identity->links),
+          static_cast<std::int64_t>(identity->through_link)}) {
+      key += std::to_string(n);
+      key += ' ';
+    }
+  }
+  return key;
+}
+
 // The items of the item files among `names`, the entries of the open inbox `folder` at `dir`,
 // in the folder's order; called under the cache's lock. With `settle`, a file that is not an
 // item is quarantined or reported as scan_inbox says; without, it is only left out.
@@ -432,6 +483,7 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
                          const std::vector<std::string>& names, bool settle) {
   if (cache.folder != dir) {
     cache.entries.clear();
+    cache.unreadable = ReportedOnce();
     cache.watch.stop();
     cache.folder = dir;
   }
@@ -443,23 +495,32 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
     ++cache.watch_round;
   }
   std::set<std::string> listed;
+  std::unordered_set<std::string> unreadable;  // the keys of the entries found unreadable now
   InboxItems items;
   for (const auto& name : names) {
     if (!is_item_file(name)) continue;
     listed.insert(name);
+    const std::optional<FileIdentity> identity = file_identity_at(folder.fd(), name.c_str());
     bool read_error = false;
-    auto item = cached_item(cache, folder, name, read_error);
+    auto item = cached_item(cache, folder, name, identity, read_error);
     if (item.ok()) {
       items.push_back(std::move(item).value());
       continue;
     }
     if (!settle) continue;
-    const fs::path path = dir / name;
     if (read_error) {
-      report("KW_INBOX_READ_WARNING",
-             "Inbox read failed at " + path.string() + ": " + item.error());
+      // Left as it is, and reported once while it stays so: every page the window shows scans
+      // the inbox.
+      std::string key = unreadable_key(name, identity);
+      if (cache.unreadable.first(key)) {
+        report("KW_INBOX_READ_WARNING",
+               "Inbox read failed at " + bounded_text((dir / name).string(), kShownPathChars) +
+                   ": " + item.error() + "; left as it is, and not reported again while it stays");
+      }
+      unreadable.insert(std::move(key));
       continue;
     }
+    const fs::path path = dir / name;
     // Never over an earlier quarantined file: a taken name moves on to "{stem}-2", "-3", ...
     // A rename that fails leaves the file, which is parsed, moved and reported again at the
     // next scan.
@@ -469,8 +530,10 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
     report("KW_INBOX_BAD_JSON", "Bad inbox JSON in " + path.string() + ": " + item.error() +
                                     ". Quarantined at " + target.string() + ".");
   }
-  // The entries of files that went (accepted, rejected, removed or quarantined) go with them.
+  // The entries of files that went (accepted, rejected, removed or quarantined) go with them,
+  // and an unreadable entry that went or changed is reported again should it be found again.
   std::erase_if(cache.entries, [&listed](const auto& entry) { return !listed.count(entry.first); });
+  if (settle) cache.unreadable.keep_only(unreadable);
   return items;
 }
 

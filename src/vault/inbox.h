@@ -63,19 +63,21 @@ std::size_t count_inbox();
 // The items of one scan; an item is shared with the scans that found its file unchanged.
 using InboxItems = std::vector<std::shared_ptr<const InboxItem>>;
 
-// Every item file that reads and parses, oldest published_at first (byte order, stable). A file
-// that cannot be read is reported (KW_INBOX_READ_WARNING) and left; one larger than
+// Every item file that reads and parses, oldest published_at first (byte order, stable). An
+// entry that cannot be read (a folder, a link, a FIFO, text that is not UTF-8) is left as it is
+// and reported (KW_INBOX_READ_WARNING) by the first scan that finds it so, and not again while
+// it stays: once it went, or another entry took its name, it is reported again. One larger than
 // kMaxInboxItemBytes, one that does not parse, or whose id is not a plain file name or does not
 // name the file itself ("{id}.json"), is quarantined and reported (KW_INBOX_BAD_JSON): every
 // item of a scan can be accepted or rejected by its id. Before that, the files claims left
 // behind go back under their names (see above), each reported (KW_INBOX_READ_WARNING; one that
 // must wait for its name is reported once).
 //
-// What a scan parsed is kept for the next one, keyed by the file's name and identity (see
-// FileIdentity): a file whose identity is unchanged and was settled when it was read is not
-// opened again. One modified within the last seconds before it was read is read again and
-// parsed only when its bytes differ from those read before; a file that changed is read and
-// parsed afresh, and the entry of a file that went goes with it.
+// What a scan parsed, or found unreadable, is kept for the next one (counting included), keyed
+// by the file's name and identity (see FileIdentity): a file whose identity is unchanged and was
+// settled when it was read is not opened again. One modified within the last seconds before it
+// was read is read again and parsed only when its bytes differ from those read before; a file
+// that changed is read and parsed afresh, and the entry of a file that went goes with it.
 Result<InboxItems> scan_inbox();
 // The number of item files scans have parsed since the process started (for tests).
 std::size_t inbox_items_parsed_for_test();

@@ -314,13 +314,88 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
     EXPECT_TRUE(reported) << name;
   }
 
-  // The next scan no longer sees the quarantined files; the unreadable ones are reported again.
+  // The next scan no longer sees the quarantined files, and says nothing more of the unreadable
+  // ones, which stay as they were.
   records_.clear();
   items = scan_inbox();
   ASSERT_TRUE(items.ok());
   EXPECT_EQ(items->size(), 3u);
   EXPECT_EQ(faults("KW_INBOX_BAD_JSON").size(), 0u);
-  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 4u);
+  EXPECT_EQ(faults("KW_INBOX_READ_WARNING").size(), 0u);
+}
+
+// Every page the window shows scans the inbox: an entry the scans leave as it is (it cannot be
+// read) is reported by the first scan that finds it, and not again while it stays. Once it went
+// and came back, or another entry took its name, it is reported again.
+TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
+  ASSERT_TRUE(ensure_inbox_dir().ok());
+  const fs::path outside = test::work_dir() / "outside.json";
+  write(outside, item_text("outside", "2024"));
+  using Make = std::function<void(const fs::path&)>;
+  const Make folder = [](const fs::path& p) { fs::create_directory(p); };
+  const struct {
+    const char* kind;
+    std::string name;
+    Make make;
+  } cases[] = {
+      {"a folder", "folder.json", folder},
+      {"a link to an item", "link.json",
+       [&outside](const fs::path& p) { fs::create_symlink(outside, p); }},
+      {"a FIFO", "pipe.json", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"text that is not UTF-8", "latin1.json",
+       [](const fs::path& p) { write(p, "{\"id\":\"caf\xE9\"}"); }},
+      {"a folder whose name is not UTF-8", "caf\xE9.json", folder},
+      {"a link to nothing", "dangling.json",
+       [](const fs::path& p) { fs::create_symlink("nowhere.json", p); }},
+  };
+  const std::size_t n = std::size(cases);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.kind);
+    const fs::path path = inbox() / c.name;
+    const auto reported = [this, &path] {
+      std::size_t count = 0;
+      for (const auto& f : faults("KW_INBOX_READ_WARNING")) {
+        EXPECT_EQ(f.detail.rfind("Inbox read failed at " + path.string() + ": ", 0), 0u) << f.detail;
+        ++count;
+      }
+      return count;
+    };
+    const auto scan = [this] {
+      records_.clear();
+      EXPECT_TRUE(scanned_titles().empty());
+    };
+    c.make(path);
+    scan();
+    EXPECT_EQ(reported(), 1u) << "found";
+    EXPECT_EQ(count_inbox(), 0u);
+    scan();
+    EXPECT_EQ(reported(), 0u) << "while it stays";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+
+    fs::remove(path);
+    scan();
+    EXPECT_EQ(reported(), 0u) << "gone";
+    c.make(path);
+    scan();
+    EXPECT_EQ(reported(), 1u) << "back";
+    scan();
+    EXPECT_EQ(reported(), 0u) << "back, while it stays";
+
+    // Another kind of entry under the name, with no scan between.
+    fs::remove(path);
+    cases[(i + 1) % n].make(path);
+    scan();
+    EXPECT_EQ(reported(), 1u) << "another entry under the name";
+    fs::remove(path);
+  }
+
+  // An entry that could not be read, made an item since, is the item at the next scan.
+  const fs::path latin1 = inbox() / "latin1.json";
+  write(latin1, "{\"id\":\"caf\xE9\"}");
+  EXPECT_TRUE(scanned_titles().empty());
+  write(latin1, item_text("latin1", "2024", "Tidemark", "evidence", "Readable now"));
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Readable now"});
 }
 
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {

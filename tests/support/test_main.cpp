@@ -1,6 +1,7 @@
 // The main of every GoogleTest executable. Each test runs with HOME, USERPROFILE,
-// LOCALAPPDATA, XDG_DATA_HOME, XDG_RUNTIME_DIR and the working directory pointed at a fresh
-// temporary folder, never at the real home; the folder is removed after the test.
+// LOCALAPPDATA, XDG_DATA_HOME and the working directory pointed at a fresh temporary folder,
+// never at the real home; the folder is removed after the test. XDG_RUNTIME_DIR points at a
+// folder of the process's own, removed when it ends.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -25,8 +26,8 @@ namespace {
 std::filesystem::path g_root;
 std::filesystem::path g_start_dir;
 
-std::filesystem::path make_temp(const char* prefix) {
-  std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+std::filesystem::path make_temp(const std::filesystem::path& in, const char* prefix) {
+  std::string templ = (in / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(templ.data()) == nullptr) {
     std::perror("mkdtemp");
     std::abort();
@@ -36,7 +37,7 @@ std::filesystem::path make_temp(const char* prefix) {
 
 class FreshHome : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    g_root = make_temp("kwtest-");
+    g_root = make_temp(std::filesystem::temp_directory_path(), "kwtest-");
     for (const char* sub : {"home", "localappdata", "xdg-data", "work"}) {
       std::filesystem::create_directories(g_root / sub);
     }
@@ -46,6 +47,7 @@ class FreshHome : public ::testing::EmptyTestEventListener {
     ::setenv("XDG_DATA_HOME", (g_root / "xdg-data").c_str(), 1);
     ::unsetenv("KW_LANG");
     ::unsetenv("XDG_CONFIG_HOME");  // the user-dirs file (download folder) comes from the home
+    ::unsetenv("XDG_CACHE_HOME");   // caches (Qt's, the QML disk cache) go to the home too
     ::unsetenv("COMPUTERNAME");
     ::setenv("KW_TEST_ROOT", g_root.c_str(), 1);
     ::chdir((g_root / "work").c_str());
@@ -110,18 +112,24 @@ int main(int argc, char** argv) {
   ::setenv("QT_QUICK_BACKEND", "software", 0);
   ::setenv("NO_COLOR", "1", 1);
   ::setenv("LANG", "C.UTF-8", 1);
-  // A private runtime folder for Qt, made once for the process.
-  auto runtime = kw::test::make_temp("kwtest-runtime-");
-  ::chmod(runtime.c_str(), 0700);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   kw::test::g_start_dir = std::filesystem::current_path();
   // The child of a death test runs the test's set-up and body without the listener's events,
   // started afresh in the folder its parent was started from: it works in the folder of the
   // parent's running test (whose environment it inherits), which the parent removes.
-  if (const char* parent_root = std::getenv("KW_TEST_ROOT"); death_test_child && parent_root) {
+  const char* parent_root = std::getenv("KW_TEST_ROOT");
+  const bool in_parent_test = death_test_child && parent_root != nullptr;
+  if (in_parent_test) {
     kw::test::g_root = parent_root;
     ::chdir((kw::test::g_root / "work").c_str());
   }
+  // A private runtime folder for Qt, made once for the process. A death test's child ends
+  // without coming back here: it makes its folder in that of the parent's test, which goes
+  // with it.
+  auto runtime = kw::test::make_temp(
+      in_parent_test ? kw::test::g_root : std::filesystem::temp_directory_path(),
+      "kwtest-runtime-");
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::testing::UnitTest::GetInstance()->listeners().Append(new kw::test::FreshHome);
   kw::ui::pin_controls_style();
   QApplication app(argc, argv);
