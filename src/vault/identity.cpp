@@ -177,9 +177,7 @@ bool is_one_of(const std::vector<MemoryFiles>& files, int dir_fd, const std::str
 }
 
 // The vault's own sealed files beside its record (vault_test.enc and the encrypted stores).
-bool is_sealed_vault_entry(std::string_view entry) {
-  return entry != kMemoriesFolder && entry.ends_with(".enc");
-}
+bool is_sealed_vault_entry(std::string_view entry) { return entry.ends_with(".enc"); }
 
 // The first of the vault's own sealed files in the data folder `dir` that is sealed under a salt
 // other than `salt`; empty when every one that is there carries it. A file that is no envelope
@@ -579,19 +577,20 @@ OtherVaultFilesText other_vault_files_text(const std::vector<std::string>& files
   return text;
 }
 
-Status create_vault(std::string_view passphrase) {
+Status create_vault(std::string_view passphrase, std::vector<std::string>* in_the_way) {
   // What a destroy or a creation cut short left is finished first: the one must never meet a
   // new vault, the other must not stand in its way.
   finish_interrupted_changes();
   if (vault_exists()) return err("Vault already exists on this device");
   // Without its vault.json an earlier vault still lives in these files; a new vault would
   // overwrite its proof and strand its memories for good.
-  if (const auto found = other_vault_files(); !found.empty()) {
+  if (auto found = other_vault_files(); !found.empty()) {
     const OtherVaultFilesText named = other_vault_files_text(found);
     const std::string text = "Another vault's files are still in the data folder " +
                              named.folder + ": " + named.files + " (" + named.count +
                              " in all); move them out of that folder first";
     log::warn(kIdentityLogTarget, "Vault creation refused: " + text);
+    if (in_the_way) *in_the_way = std::move(found);
     return err(text);
   }
   const fs::path dir = data_folder();

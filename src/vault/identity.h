@@ -39,7 +39,9 @@ OtherVaultFilesText other_vault_files_text(const std::vector<std::string>& files
 // Each takes the passphrase as submitted without white space at either end (every character
 // with the Unicode White_Space property, kw::trim_white_space). On success the key is held (the vault is unlocked).
 // Unlocking also removes what interrupted writes left in the data and memories folders.
-Status create_vault(std::string_view passphrase);
+// Creating is refused while other_vault_files finds any; with `in_the_way`, they are put there.
+Status create_vault(std::string_view passphrase,
+                    std::vector<std::string>* in_the_way = nullptr);
 Status unlock_vault(std::string_view passphrase);
 // Records "Vault locked" while the key is still held, then wipes and drops the key.
 void lock_vault();

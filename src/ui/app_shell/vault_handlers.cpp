@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "common/text.h"
@@ -69,19 +70,19 @@ std::optional<std::string> run_vault_action(const QString& passphrase) {
   if (trimmed.get().empty()) return i18n::tr("runtime.passphrase.required");
   Status s;
   switch (vault::vault_state()) {
-    case vault::VaultState::NeedsVault:
-      s = vault::create_vault(trimmed.get());
+    case vault::VaultState::NeedsVault: {
       // Creation refuses while another vault's files are there; the gate names them and says
       // what to do, in the owner's language.
-      if (!s.ok()) {
-        if (const auto found = vault::other_vault_files(); !found.empty()) {
-          const vault::OtherVaultFilesText named = vault::other_vault_files_text(found);
-          return i18n::format_tr("runtime.create.leftover_files", {{"folder", named.folder},
-                                                                   {"files", named.files},
-                                                                   {"count", named.count}});
-        }
+      std::vector<std::string> in_the_way;
+      s = vault::create_vault(trimmed.get(), &in_the_way);
+      if (!s.ok() && !in_the_way.empty()) {
+        const vault::OtherVaultFilesText named = vault::other_vault_files_text(in_the_way);
+        return i18n::format_tr("runtime.create.leftover_files", {{"folder", named.folder},
+                                                                 {"files", named.files},
+                                                                 {"count", named.count}});
       }
       break;
+    }
     case vault::VaultState::Locked: s = vault::unlock_vault(trimmed.get()); break;
     case vault::VaultState::Unlocked: break;
   }
