@@ -634,7 +634,14 @@ TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse)
     w_.click("primary_button");
     w_.settle();
   };
-  create();
+  // The first try with the keyboard alone: Tab from input to input to the button, Space.
+  w_.click("passphrase_field");
+  w_.h.type_text("a new start");
+  w_.h.key(Qt::Key_Tab);
+  w_.h.type_text("a new start");
+  w_.h.key(Qt::Key_Tab);
+  w_.h.key(Qt::Key_Space);
+  w_.settle();
   EXPECT_FALSE(vault::vault_exists());
   const QString refused = shipped("en", "runtime.create.leftover_files")
                               .replace("{folder}", QString::fromStdString(bounded_tail(
