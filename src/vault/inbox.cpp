@@ -515,7 +515,7 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
       if (cache.unreadable.first(key)) {
         report("KW_INBOX_READ_WARNING",
                "Inbox read failed at " + bounded_text((dir / name).string(), kShownPathChars) +
-                   ": " + item.error() + "; left as it is, and not reported again while it stays");
+                   ": " + item.error());
       }
       unreadable.insert(std::move(key));
       continue;
