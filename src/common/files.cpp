@@ -36,6 +36,9 @@ Status write_all(int fd, std::string_view bytes) {
 
 constexpr std::string_view kTempTag = ".tmp-";
 constexpr std::size_t kTempSuffixSize = 16;
+// "." + name + ".tmp-" + suffix must stay within the file system's limit of NAME_MAX bytes:
+// the most of a target's name a temporary name keeps.
+constexpr std::size_t kTempNameRoom = NAME_MAX - 1 - kTempTag.size() - kTempSuffixSize;
 
 std::string random_suffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -231,10 +234,8 @@ Result<std::string> read_file_at(int dir_fd, const std::string& name, std::uint6
 }
 
 std::string temp_file_name(std::string_view name, std::string_view suffix) {
-  // "." + name + ".tmp-" + suffix must stay within the file system's limit of NAME_MAX bytes.
-  const std::size_t room = NAME_MAX - 1 - kTempTag.size() - kTempSuffixSize;
-  if (name.size() > room) {
-    std::size_t cut = room;
+  if (name.size() > kTempNameRoom) {
+    std::size_t cut = kTempNameRoom;
     // Never cut inside a UTF-8 sequence: back up over continuation bytes.
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     name = name.substr(0, cut);
@@ -263,14 +264,31 @@ bool is_temp_file_of(std::string_view name, std::string_view target) {
          name == temp_file_name(target, name.substr(name.size() - kTempSuffixSize));
 }
 
-std::size_t remove_stale_temp_files(const fs::path& dir) {
+std::optional<TempFileTarget> temp_file_target(std::string_view temp_name) {
+  if (!is_temp_file_name(temp_name)) return std::nullopt;
+  TempFileTarget target;
+  target.name = temp_name.substr(1, temp_name.size() - 1 - kTempTag.size() - kTempSuffixSize);
+  // temp_file_name keeps at most kTempNameRoom bytes of the name, and backs up over at most
+  // three continuation bytes of a letter it would cut.
+  target.maybe_cut = target.name.size() + 3 >= kTempNameRoom;
+  return target;
+}
+
+std::size_t remove_stale_temp_files(const fs::path& dir,
+                                    const std::function<bool(std::string_view)>& ours) {
   auto folder = Folder::open(dir, /*follow_link=*/true);
   if (!folder.ok()) return 0;
   auto names = folder->names();
   if (!names.ok()) return 0;
   std::size_t removed = 0;
   for (const auto& name : *names) {
-    if (!is_temp_file_name(name)) continue;
+    if (!is_temp_file_name(name) || !ours(name)) continue;
+    // A write leaves a regular file; anything else under such a name was put there by another.
+    struct stat st {};
+    if (::fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
+      continue;
+    }
     if (folder->remove(name).ok()) ++removed;
   }
   return removed;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +48,20 @@ std::string temp_file_name(std::string_view name, std::string_view suffix);
 bool is_temp_file_name(std::string_view name);
 // True for the temporary file of a write of `target`: a name temp_file_name gives for it.
 bool is_temp_file_of(std::string_view name, std::string_view target);
-// Removes the temporary files that interrupted writes left in `dir` (regular files named as
-// above; nothing below `dir`). Returns how many went. Only to be called while nothing writes
-// into `dir`.
-std::size_t remove_stale_temp_files(const fs::path& dir);
+// What the name of a temporary file tells of its target: the target's name, or only its start
+// where temp_file_name may have cut it (`maybe_cut`: the part is so long that the target's
+// name may have gone on). Nothing for a name that is no temporary file's.
+struct TempFileTarget {
+  std::string_view name;
+  bool maybe_cut = false;
+};
+std::optional<TempFileTarget> temp_file_target(std::string_view temp_name);
+// Removes the temporary files that interrupted writes of the caller's files left in `dir`:
+// regular files (never a link, a folder or a FIFO) named as above for which `ours` is true;
+// nothing below `dir`. Returns how many went. Only to be called while nothing writes into
+// `dir`.
+std::size_t remove_stale_temp_files(const fs::path& dir,
+                                    const std::function<bool(std::string_view)>& ours);
 
 // Creates `dir` and every missing folder above it; folders it creates get mode 0700.
 // An existing folder is fine; an existing non-folder is an error.

@@ -151,19 +151,38 @@ bool data_file_absent(std::string_view name) {
 }
 
 std::string_view own_entry_of(std::string_view name) {
+  // A folder is never written through a temporary file.
+  const bool temp = kw::is_temp_file_name(name);
+  const auto owns = [&](std::string_view e) {
+    return !(temp && is_program_folder(e)) && belongs_to(name, e);
+  };
   for (const char* e : kVaultEntries) {
-    if (belongs_to(name, e)) return e;
+    if (owns(e)) return e;
   }
   for (const char* e : kProgramEntries) {
-    if (belongs_to(name, e)) return e;
+    if (owns(e)) return e;
   }
   return {};
 }
 
+bool is_program_folder(std::string_view entry) {
+  return entry == kMemoriesFolder || entry == startup::diagnostics_dir().filename().string();
+}
+
+bool is_memory_file_temp(std::string_view name) {
+  const auto target = kw::temp_file_target(name);
+  if (!target) return false;
+  // The store writes "{id}.enc" of a plain id; where the name was cut, what is left of it.
+  if (target->name.ends_with(".enc") && is_safe_file_id(memory_id_of_file(target->name))) {
+    return true;
+  }
+  return target->maybe_cut && is_safe_file_id(target->name);
+}
+
 bool is_program_file_in(std::string_view entry, std::string_view name) {
   if (entry == kMemoriesFolder) {
-    if (kw::is_temp_file_name(name)) return true;
-    return name.ends_with(".enc") && is_safe_file_id(memory_id_of_file(name));
+    if (kw::is_temp_file_name(name)) return is_memory_file_temp(name);
+    return is_memory_file_entry(name);
   }
   if (entry == startup::diagnostics_dir().filename().string()) {
     for (const auto& file : {startup::session_state_path(), startup::resume_notes_path(),
@@ -183,8 +202,10 @@ bool is_vault_entry(std::string_view entry) {
 
 void remove_stale_temp_files_of_vault() {
   const std::filesystem::path dir = data_folder();
-  (void)kw::remove_stale_temp_files(dir);
-  (void)kw::remove_stale_temp_files(dir / kMemoriesFolder);
+  (void)kw::remove_stale_temp_files(dir,
+                                    [](std::string_view n) { return !own_entry_of(n).empty(); });
+  (void)kw::remove_stale_temp_files(
+      dir / kMemoriesFolder, [](std::string_view n) { return is_memory_file_temp(n); });
 }
 
 }  // namespace kw::vault

@@ -60,8 +60,8 @@ Result<SealedRead> sealed_read(std::string_view name, bool* read_failed = nullpt
 // its proof, the memories folder, the encrypted stores) and the plain files of the rest of the
 // program (language setting, feedback, diagnostics, updater settings). Destroying the vault
 // removes these, inside the folders among them only the files the program writes there
-// (is_program_file_in; of the memories folder only the vault's own memory files, those that
-// open under its key), and nothing else: backups, the shared inbox and whatever the owner
+// (is_program_file_in; of the memories folder only the vault's own memory files, those sealed
+// by the vault), and nothing else: backups, the shared inbox and whatever the owner
 // keeps there are not among them.
 inline constexpr const char* kVaultRecordFile = "vault.json";
 inline constexpr const char* kVaultEntries[] = {"vault.json",  "vault_test.enc", "memories",
@@ -70,15 +70,21 @@ inline constexpr const char* kProgramEntries[] = {"runtime_settings.json", "feed
                                                   "diagnostics", "updater.json"};
 
 // The name of one of those entries that `name` is or belongs to: the entry itself, a damaged
-// copy of it set aside ("{entry}.damaged-..."), or the temporary file of an interrupted write
-// of it; empty for any other name.
+// copy of it set aside ("{entry}.damaged-..."), or, for an entry that is a file, the temporary
+// file of an interrupted write of it; empty for any other name.
 std::string_view own_entry_of(std::string_view name);
-// True when `name`, inside the program's folder `entry` of the data folder, is a file the
-// program writes there: in the memories folder the name of a memory file ("{id}.enc" of a valid
-// id; a file under such a name is the vault's only when it opens under its key) or the
-// temporary file of an interrupted write; in the diagnostics folder one of the diagnostics
-// files, a damaged copy of one set aside, or the temporary file of a write of one. False for
-// any other name and in any other folder: those are not the program's to remove.
+// True for the entries among those that are folders (memories, diagnostics).
+bool is_program_folder(std::string_view entry);
+// True for the temporary file of an interrupted write of a memory file of the memories folder:
+// ".{id}.enc.tmp-{16 hex digits}" of a plain id (the name cut short as temp_file_name cuts it).
+bool is_memory_file_temp(std::string_view name);
+// True when `name`, inside the program's folder `entry` of the data folder, may be a file the
+// program writes there: in the memories folder a memory file's name (is_memory_file_entry; a
+// file under such a name is the vault's only when it is sealed by it) or the temporary file of
+// an interrupted write of a memory file (is_memory_file_temp); in the diagnostics folder one of
+// the diagnostics files, a damaged copy of one set aside, or the temporary file of a write of
+// one. False for any other name and in any other folder: those are not the program's to remove.
+// A temporary file is the program's only while it is a regular file.
 bool is_program_file_in(std::string_view entry, std::string_view name);
 // True when `entry` (as own_entry_of gives it) is one of kVaultEntries.
 bool is_vault_entry(std::string_view entry);
@@ -86,8 +92,10 @@ bool is_vault_entry(std::string_view entry);
 // True when nothing at all (not even a dangling link) is at `name` in the data folder.
 bool data_file_absent(std::string_view name);
 
-// Removes what interrupted writes left behind in the data folder and the memories folder (see
-// remove_stale_temp_files); some hold whole old copies of memories.
+// Removes what interrupted writes of the program's files left behind in the data folder and
+// the memories folder (see remove_stale_temp_files): regular files that are the temporary files
+// of the program's own files (own_entry_of) and of memory files (is_memory_file_temp); some
+// hold whole old copies of memories. Anything else named like a temporary file stays.
 void remove_stale_temp_files_of_vault();
 
 }  // namespace kw::vault

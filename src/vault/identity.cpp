@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -40,10 +42,10 @@ constexpr std::size_t kSaltBytes = 16;
 
 // A destroy first makes a folder ".destroying-{tag}" inside the data folder and writes down
 // there (kMemoryListFile) the names of the vault's memory files, those that open under the held
-// key; then it moves vault.json into that folder, so that the vault is gone with that one
-// rename; then it removes the program's other entries where they are, by name down to the file
-// (of the memories folder only the files written down and the temporary files of interrupted
-// writes), and last the record, the list and that folder. Such a folder found later is finished
+// key or carry the vault's salt; then it moves vault.json into that folder, so that the vault is
+// gone with that one rename; then it removes the program's other entries where they are, by name
+// down to the file (of the memories folder only the files written down, each while it is still
+// sealed by the vault, and the temporary files of interrupted writes of memory files), and last the record, the list and that folder. Such a folder found later is finished
 // only when it holds what a destroy writes there at one of its steps (see leftover_in). Nothing
 // outside the data folder is touched, nothing in it that the program did not write, and nothing
 // is ever moved into a folder the program did not make for it.
@@ -136,42 +138,66 @@ std::optional<Bytes> salt_of(const VaultMeta& meta) {
   return std::move(salt).value();
 }
 
-// A file of the memories folder that parses as the program's sealed envelope.
-struct SealedMemoryFile {
-  std::string name;
+// What tells a vault's files: every file it seals carries its salt, and opens under its key
+// (while that is held), whatever became of the salt the file carries. A file sealed with the
+// salt is the vault's whether it still opens or not; one that opens under the key is the
+// vault's whatever salt it carries.
+struct VaultSeal {
   std::optional<Bytes> salt;
+  std::optional<VaultKey> key;
 };
 
-// The files of the memories folder that look like a vault's memory files: "*.enc" files that
-// parse as the program's sealed envelope, none read past the largest memory file, with the salt
-// each carries. A file that is no envelope, whatever its name, is the owner's.
-std::vector<SealedMemoryFile> sealed_memory_files() {
-  std::vector<SealedMemoryFile> found;
+// True when the entry `name` of the open folder `dir_fd` (a link followed), read up to
+// `max_bytes`, is a sealed envelope of the vault `seal`.
+bool is_sealed_by(int dir_fd, const std::string& name, std::uint64_t max_bytes,
+                  const VaultSeal& seal) {
+  auto env = envelope_from_bytes(name, read_file_at(dir_fd, name, max_bytes));
+  if (!env.ok()) return false;
+  if (seal.salt) {
+    if (auto salt = hex_decode(env->salt); salt.ok() && *salt == *seal.salt) return true;
+  }
+  if (!seal.key) return false;
+  auto plain = decrypt_envelope(*seal.key, *env);
+  if (!plain.ok()) return false;
+  OPENSSL_cleanse(plain->data(), plain->size());
+  return true;
+}
+
+// The memory files of the memories folder (is_memory_file_entry), wherever the folder leads,
+// that `keep` (given the open folder and the name) accepts.
+template <class Keep>
+std::vector<std::string> memory_files_where(Keep keep) {
+  std::vector<std::string> found;
   auto folder = Folder::open(data_folder() / kMemoriesFolder, /*follow_link=*/true);
   if (!folder.ok()) return found;
   for (auto& name : list_memory_files()) {
-    Sealed sealed = sealed_at(folder->fd(), name, kMaxMemoryFileBytes);
-    if (sealed.envelope) found.push_back({std::move(name), std::move(sealed.salt)});
+    if (keep(folder->fd(), name)) found.push_back(std::move(name));
   }
   return found;
 }
 
-// The memory files a destroy removes: those of `names` (memory file names of the memories
-// folder) that are sealed with `salt`, each judged by what the file holds when it is removed;
-// where the salt is not known, the names alone.
+// The files of the memories folder that look like a vault's memory files: memory files that
+// parse as the program's sealed envelope, none read past the largest memory file. A file that
+// is no envelope, whatever its name, is the owner's.
+std::vector<std::string> sealed_memory_files() {
+  return memory_files_where([](int fd, const std::string& name) {
+    return sealed_at(fd, name, kMaxMemoryFileBytes).envelope;
+  });
+}
+
+// The memory files a destroy removes: those of `names` (memory files of the memories folder)
+// that are sealed by the vault `seal`, each judged by what the file holds when it is removed.
 struct MemoryFiles {
   std::set<std::string> names;
-  std::optional<Bytes> salt;
+  VaultSeal seal;
 };
 
 // True when the entry `name` of the memories folder, open as `dir_fd`, is one of `files`.
 bool is_one_of(const std::vector<MemoryFiles>& files, int dir_fd, const std::string& name) {
-  std::optional<Sealed> sealed;  // read once, at the first set that names the file
   for (const auto& f : files) {
-    if (!f.names.contains(name)) continue;
-    if (!f.salt) return true;
-    if (!sealed) sealed = sealed_at(dir_fd, name, kMaxMemoryFileBytes);
-    if (sealed->salt == f.salt) return true;
+    if (f.names.contains(name) && is_sealed_by(dir_fd, name, kMaxMemoryFileBytes, f.seal)) {
+      return true;
+    }
   }
   return false;
 }
@@ -217,8 +243,7 @@ Result<std::set<std::string>> read_memory_list(const Folder& folder) {
   std::set<std::string> names;
   for (const auto& v : *doc) {
     const std::string* name = v.get_ptr<const std::string*>();
-    if (name == nullptr || is_temp_file_name(*name) ||
-        !is_program_file_in(kMemoriesFolder, *name)) {
+    if (name == nullptr || !is_memory_file_entry(*name)) {
       return err("not a memory file's name: " + describe_json(v));
     }
     names.insert(*name);
@@ -312,7 +337,7 @@ Leftover leftover_in(const fs::path& p) {
                  files.error() + ")";
       return left;
     }
-    if (record) left.memory_files = MemoryFiles{std::move(files).value(), salt};
+    if (record) left.memory_files = MemoryFiles{std::move(files).value(), VaultSeal{salt, {}}};
   }
   left.kind = record ? Leftover::Kind::Begun : Leftover::Kind::Spent;
   left.entries = std::move(names).value();
@@ -322,10 +347,11 @@ Leftover leftover_in(const fs::path& p) {
 }
 
 // Removes the program's entry `name` of `dir`, by name down to the file: a file or a link to a
-// file goes as it is (what a link points at stays); from the memories folder only the vault's
-// memory files (one of `memory_files`) and the temporary files of interrupted writes go, from the
-// diagnostics folder only the files the program writes there (is_program_file_in), and a folder
-// goes only once nothing else is left in it. A link in the place of such a folder is the owner's
+// file goes as it is (what a link points at stays), a temporary file only while it is a regular
+// file; from the memories folder only the vault's memory files (one of `memory_files`) and the
+// temporary files of interrupted writes of memory files go, from the diagnostics folder only the
+// files the program writes there (is_program_file_in), and a folder goes only once nothing else
+// is left in it. A link in the place of such a folder is the owner's
 // and stays; what the program wrote through it goes all the same. The owner's files, and so
 // the folders that hold them, stay where they are.
 Status remove_own_entry(const fs::path& dir, const std::string& name,
@@ -337,6 +363,8 @@ Status remove_own_entry(const fs::path& dir, const std::string& name,
   const bool linked_folder =
       S_ISLNK(st.st_mode) && ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
   if (!S_ISDIR(st.st_mode) && !linked_folder) {
+    // A write leaves a regular file; anything else under a temporary file's name is not ours.
+    if (is_temp_file_name(name) && !S_ISREG(st.st_mode)) return {};
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return destroy_failed(errno);
     return {};
   }
@@ -347,14 +375,16 @@ Status remove_own_entry(const fs::path& dir, const std::string& name,
   Status first;
   const bool memories = name == kMemoriesFolder;
   for (const auto& n : *inside) {
-    if (memories ? !is_temp_file_name(n) && !is_one_of(memory_files, folder->fd(), n)
-                 : !is_program_file_in(name, n)) {
+    const bool temp = is_temp_file_name(n);
+    if (!is_program_file_in(name, n) ||
+        (memories && !temp && !is_one_of(memory_files, folder->fd(), n))) {
       continue;
     }
     struct stat file {};
-    // A folder under a file's name is not one the program wrote.
+    // A folder under a file's name is not one the program wrote, nor anything but a regular
+    // file under a temporary file's name.
     if (::fstatat(folder->fd(), n.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(file.st_mode)) {
+        S_ISDIR(file.st_mode) || (temp && !S_ISREG(file.st_mode))) {
       continue;
     }
     if (Status s = folder->remove(n); !s.ok() && first.ok()) {
@@ -441,22 +471,19 @@ Status remove_own_entries() {
     return err("Destroy failed: the vault is locked, and its memory files are known only "
                "under its key");
   }
-  // The vault's memory files are those that open under its key and those that carry its salt,
-  // damaged or not, wherever the memories folder leads.
+  // The vault's memory files are the memory files, whatever their names, that open under its
+  // key or carry its salt, damaged or not, wherever the memories folder leads: all that the
+  // guard of create_vault would count as a vault's and that are this vault's.
   MemoryFiles vault_files;
-  for (auto& name : vault_memory_files()) vault_files.names.insert(std::move(name));
+  if (auto key = session_key(); key.ok()) vault_files.seal.key = std::move(key).value();
   if (auto meta = record ? read_vault_meta() : Result<VaultMeta>(err("no record")); meta.ok()) {
-    vault_files.salt = salt_of(*meta);
+    vault_files.seal.salt = salt_of(*meta);
   }
-  if (vault_files.salt) {
-    for (auto& f : sealed_memory_files()) {
-      if (f.salt == vault_files.salt && is_program_file_in(kMemoriesFolder, f.name) &&
-          !is_temp_file_name(f.name)) {
-        vault_files.names.insert(std::move(f.name));
-      }
-    }
-  }
-  const std::vector<std::string> listed(vault_files.names.begin(), vault_files.names.end());
+  const std::vector<std::string> listed =
+      memory_files_where([&vault_files](int fd, const std::string& name) {
+        return is_sealed_by(fd, name, kMaxMemoryFileBytes, vault_files.seal);
+      });
+  vault_files.names.insert(listed.begin(), listed.end());
   const std::vector<MemoryFiles> memory_files = {std::move(vault_files)};
   // The record decides: until it is moved nothing has changed, and once it is, the vault is
   // gone. The names of its memory files are written down before, so that whoever finishes
@@ -528,7 +555,9 @@ std::vector<std::string> unfinished_creation(const fs::path& dir) {
       if (is_empty_folder(dir / name)) {
         found.push_back(name);
       } else {
-        auto temp = names_in(dir / name, [](const std::string& n) { return is_temp_file_name(n); });
+        auto temp = names_in(dir / name, [](const std::string& n) {
+          return is_temp_file_name(n) && is_program_file_in(kMemoriesFolder, n);
+        });
         if (!temp.ok() || !temp->empty() || !sealed_memory_files().empty()) return {};
       }
     } else {
@@ -561,8 +590,8 @@ void finish_interrupted_creation() {
 std::vector<std::string> other_vault_files() {
   std::vector<std::string> found;
   if (!data_file_absent(kVaultTestFile)) found.push_back(kVaultTestFile);
-  for (const auto& f : sealed_memory_files()) {
-    found.push_back(std::string(kMemoriesFolder) + "/" + f.name);
+  for (const auto& name : sealed_memory_files()) {
+    found.push_back(std::string(kMemoriesFolder) + "/" + name);
   }
   return found;
 }

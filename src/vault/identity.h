@@ -49,8 +49,10 @@ void lock_vault();
 // with their damaged copies and temporary files), then locks. Nothing else in the data folder
 // goes: backups, the shared inbox and the owner's own files stay. Inside the program's folders
 // only the files the program writes there go: of the memories folder the vault's memory files
-// (those that open under the held key, and those sealed with the vault's salt that no longer
-// open) and the temporary files of interrupted writes, of the diagnostics folder its files;
+// (every "*.enc" file that other_vault_files would count and that opens under the held key or
+// carries the vault's salt, whatever its name and whether it still opens or not, each judged as
+// it is removed) and the regular files that are the temporary files of interrupted writes of
+// memory files, of the diagnostics folder its files;
 // such a folder goes only when it is then empty, and the data folder itself only when it is
 // then empty and a plain folder (not a link, not a mount point). Where such a folder is a link
 // to a folder of the owner's, the files go from where the link leads and the link stays.

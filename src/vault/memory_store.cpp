@@ -206,6 +206,14 @@ Result<Memory> load_memory(std::string_view id, MemoryDigest* read) {
   return load_with_key(opener, *key, id, -1, read);
 }
 
+bool is_memory_file_entry(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return false;
+  }
+  return fs::path(name).extension() == ".enc" && is_valid_utf8(name);
+}
+
 std::vector<std::string> list_memory_files() {
   std::vector<std::string> names;
   std::error_code ec;
@@ -213,11 +221,8 @@ std::vector<std::string> list_memory_files() {
   if (ec) return names;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    const fs::path& p = it->path();
-    if (p.extension() != ".enc") continue;
-    std::string name = p.filename().string();
-    if (!is_valid_utf8(name)) continue;
-    names.push_back(std::move(name));
+    std::string name = it->path().filename().string();
+    if (is_memory_file_entry(name)) names.push_back(std::move(name));
   }
   return names;
 }

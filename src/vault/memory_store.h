@@ -116,8 +116,12 @@ std::map<std::string, std::size_t> count_by_kind(const MemoryListing& memories);
 // The names ("{id}.enc") of the files of the memories folder that open under the held key as
 // memories: the files of list_shared_memories. Empty while the vault is locked.
 std::vector<std::string> vault_memory_files();
-// Names of the entries of the memories folder whose extension is exactly "enc" and whose name
-// is UTF-8, in the order the file system gives them; empty when the folder cannot be read.
+// True for a name of the memories folder that is listed as a memory file's: one plain name
+// (no "/", no NUL, not "." or "..") in UTF-8 whose extension is exactly "enc" ("m1.enc",
+// "a:b.enc", "...enc"; not ".enc"). Such a file is a memory only when it opens as one.
+bool is_memory_file_entry(std::string_view name);
+// Names of the entries of the memories folder that is_memory_file_entry accepts, in the order
+// the file system gives them; empty when the folder cannot be read.
 std::vector<std::string> list_memory_files();
 
 }  // namespace kw::vault

@@ -153,15 +153,48 @@ TEST(AtomicWrite, StaleTemporaryFilesAreRemovedAndNothingElse) {
   for (const auto& name : stale) ASSERT_TRUE(write_file_atomic(dir / name, "old copy").ok());
   ASSERT_TRUE(write_file_atomic(dir / "keep.enc", "keep").ok());
   ASSERT_TRUE(write_file_atomic(dir / "tmp-0123456789abcdef", "keep").ok());
+  // Named like temporary files, but not the caller's, or no file a write leaves.
+  ASSERT_TRUE(write_file_atomic(dir / ".photos.tmp-0123456789abcdef", "the owner's").ok());
+  ASSERT_EQ(::mkfifo((dir / ".fifo.tmp-0123456789abcdef").c_str(), 0600), 0);
+  fs::create_symlink(dir / "keep.enc", dir / ".link.tmp-0123456789abcdef");
   fs::create_directories(dir / ".folder.tmp-0123456789abcdef");
   fs::create_directories(dir / "sub");
   ASSERT_TRUE(write_file_atomic(dir / "sub" / ".y.tmp-0123456789abcdef", "below").ok());
 
-  EXPECT_EQ(remove_stale_temp_files(dir), stale.size());
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{"keep.enc", "tmp-0123456789abcdef",
-                                                  ".folder.tmp-0123456789abcdef", "sub"}));
+  const auto ours = [](std::string_view name) { return !name.starts_with(".photos."); };
+  EXPECT_EQ(remove_stale_temp_files(dir, ours), stale.size());
+  EXPECT_EQ(names_in(dir),
+            (std::set<std::string>{"keep.enc", "tmp-0123456789abcdef",
+                                   ".photos.tmp-0123456789abcdef", ".fifo.tmp-0123456789abcdef",
+                                   ".link.tmp-0123456789abcdef", ".folder.tmp-0123456789abcdef",
+                                   "sub"}));
+  EXPECT_EQ(slurp(dir / "keep.enc"), "keep");
   EXPECT_TRUE(fs::exists(dir / "sub" / ".y.tmp-0123456789abcdef"));
-  EXPECT_EQ(remove_stale_temp_files(dir / "absent"), 0u);
+  EXPECT_EQ(remove_stale_temp_files(dir / "absent", ours), 0u);
+}
+
+// What a temporary file's name tells of its target, whole or cut.
+TEST(AtomicWrite, ATemporaryNameTellsItsTarget) {
+  const struct {
+    std::string target;
+    std::string told;
+    bool maybe_cut;
+  } cases[] = {
+      {"profile.enc", "profile.enc", false},
+      {std::string(229, 'a'), std::string(229, 'a'), false},
+      {std::string(230, 'a'), std::string(230, 'a'), true},
+      {std::string(251, 'd') + ".enc", std::string(233, 'd'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.size());
+    const std::string temp = temp_file_name(c.target, "0123456789abcdef");
+    const auto told = temp_file_target(temp);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->name, c.told);
+    EXPECT_EQ(told->maybe_cut, c.maybe_cut);
+  }
+  EXPECT_FALSE(temp_file_target("profile.enc").has_value());
+  EXPECT_FALSE(temp_file_target(".x.tmp-0123456789abcde").has_value());
 }
 
 TEST(FolderHandle, ALinkInTheFoldersPlaceIsRefusedAndLinkedEntriesAreNotFollowed) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +235,9 @@ TEST_F(Identity, APoisonedSessionKeyLeavesACompleteVaultThatUnlocksLater) {
   ASSERT_TRUE(unlock_vault(kPass).ok());
   EXPECT_EQ(load_profile()->unlock_count, 1u);
 }
+
+// A file of the owner's named like a memory file.
+constexpr char kOwnersNotes[] = "my notes, encoded my own way\n";
 
 // What a memory file of another vault holds: an envelope sealed under a key of its own.
 std::string sealed_elsewhere() {
@@ -542,6 +546,99 @@ TEST_F(Identity, DestroyRemovesTheProgramsEntriesByNameAndLocks) {
   EXPECT_FALSE(is_unlocked());
 }
 
+// Every file of the memories folder that the guard of a new vault counts as a vault's (a
+// "*.enc" file that is a sealed envelope, whatever its name) goes with the destroyed vault when
+// it is this vault's: it opens under the key or carries the salt. So after a destroy the guard
+// blames nothing of this vault on another one; another vault's file and the owner's stay.
+TEST_F(Identity, DestroyRemovesEveryFileOfTheVaultThatTheGuardCountsAndNothingElse) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m2", "Second")).ok());
+  const std::string m1 = *read_file(data() / "memories" / "m1.enc");
+  const std::string other = sealed_elsewhere();
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool stays;
+  } cases[] = {
+      {"salt.enc", test::with_the_salt_field_changed(m1), false},
+      {"a:b.enc", m1, false},
+      {"tab\tx.enc", *read_file(data() / "memories" / "m2.enc"), false},
+      {"...enc", m1, false},
+      {"damaged.enc", test::with_one_ciphertext_character_changed(m1), false},
+      {"other.enc", other, true},
+      {"notes.enc", kOwnersNotes, true},
+      // Cut short, it is no envelope: the guard does not count it, and it stays.
+      {"cut.enc", m1.substr(0, 120), true},
+  };
+  std::map<std::string, std::string> kept = {{"memories/", ""}};
+  for (const auto& c : cases) {
+    put(data() / "memories" / c.name, c.bytes);
+    if (c.stays) kept[std::string("memories/") + c.name] = c.bytes;
+  }
+  // The window counts what opens under the key: the changed salt field among them.
+  EXPECT_TRUE(load_memory("salt").ok());
+
+  ASSERT_TRUE(destroy_all().ok());
+  EXPECT_EQ(tree_of(data()), kept);
+  EXPECT_EQ(other_vault_files(), std::vector<std::string>{"memories/other.enc"});
+  fs::rename(data() / "memories" / "other.enc", test::temp_root() / "other.enc");
+  ASSERT_TRUE(create_vault(kPass).ok());
+}
+
+// An interrupted write leaves a regular file named ".{target}.tmp-{16 hex digits}" beside its
+// target. Only such files of the program's own files go, at unlock and at destroy, through a
+// linked memories folder too: a file of the owner's or a FIFO named like one stays.
+TEST_F(Identity, OnlyTheTemporaryFilesOfTheProgramsOwnFilesAreSweptAway) {
+  ASSERT_TRUE(create_vault(kPass).ok());
+  ASSERT_TRUE(save_memory(sample_memory("m1", "First")).ok());
+  const fs::path archive = test::home_dir() / "Archive";
+  fs::rename(data() / "memories", archive);
+  fs::create_directory_symlink(archive, data() / "memories");
+  const std::string suffix = "0123456789abcdef";
+  const std::string long_id(240, 'l');
+  const std::vector<fs::path> stale = {
+      archive / temp_file_name("m1.enc", suffix),
+      archive / temp_file_name(long_id + ".enc", suffix),
+      data() / temp_file_name("profile.enc", suffix),
+      data() / temp_file_name("runtime_settings.json", suffix),
+  };
+  std::vector<std::pair<fs::path, std::string>> owners = {
+      {archive / ".photos.tmp-0123456789abcdef", "the owner's photos"},
+      {archive / temp_file_name("a:b.enc", suffix), "not a memory file's"},
+      {data() / ".bashrc.tmp-0123456789abcdef", "the owner's settings"},
+      {data() / temp_file_name("memories", suffix), "no folder is written so"},
+  };
+  const std::vector<fs::path> fifos = {archive / temp_file_name("x.enc", suffix),
+                                       data() / temp_file_name("vault.json", suffix)};
+  const auto plant = [&] {
+    for (const auto& p : stale) put(p, "an old copy");
+    for (const auto& [p, bytes] : owners) put(p, bytes);
+    for (const auto& p : fifos) {
+      if (!fs::exists(fs::symlink_status(p))) {
+        ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p;
+      }
+    }
+  };
+  const auto expect_only_the_owners_left = [&] {
+    for (const auto& p : stale) EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+    for (const auto& [p, bytes] : owners) EXPECT_EQ(*read_file(p), bytes) << p;
+    for (const auto& p : fifos) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))) << p;
+  };
+
+  plant();
+  lock_vault();
+  ASSERT_TRUE(unlock_vault(kPass).ok());
+  expect_only_the_owners_left();
+  EXPECT_EQ(list_memories().size(), 1u);
+
+  plant();
+  ASSERT_TRUE(destroy_all().ok());
+  expect_only_the_owners_left();
+  EXPECT_TRUE(fs::is_symlink(data() / "memories"));
+  EXPECT_FALSE(fs::exists(archive / "m1.enc"));
+}
+
 // Only a folder the program can have left is finished: of its name form, and holding what a
 // destroy writes there, as it writes it. Anything else named like it stays as it is, with a
 // warning, at the next start and at the next destroy, and takes nothing of the vault with it,
@@ -739,8 +836,6 @@ TEST_F(Identity, WhatADestroyCouldNotRemoveIsFinishedLaterAndTheVaultIsGoneAtOnc
   }
 }
 
-constexpr char kOwnersNotes[] = "my notes, encoded my own way\n";
-
 // A destroy killed once the record is moved is finished at the next start, which holds no key:
 // of the memories folder only the files the destroy wrote down go, the vault's damaged copy
 // among them, and each only while it carries the vault's salt. The owner's file named like a
@@ -753,6 +848,8 @@ TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFil
   // A copy of the vault's that no longer opens: still the vault's.
   put(data() / "memories" / "m3.enc",
       test::with_one_ciphertext_character_changed(*read_file(data() / "memories" / "m1.enc")));
+  // A copy under a name no memory id can have, still opening under the key: the vault's too.
+  put(data() / "memories" / "a:b.enc", *read_file(data() / "memories" / "m2.enc"));
   put(data() / "memories" / "notes.enc", kOwnersNotes);
   const std::string other = sealed_elsewhere();
   put(data() / "memories" / "other.enc", other);
@@ -778,10 +875,10 @@ TEST_F(Identity, AKilledDestroyIsFinishedWithoutTheKeyAndRemovesOnlyTheMemoryFil
   auto listed = parse_strict(*read_file(data() / marks[0] / "memory_files.json"));
   ASSERT_TRUE(listed.ok());
   EXPECT_EQ(listed->get<std::set<std::string>>(),
-            (std::set<std::string>{"m1.enc", "m2.enc", "m3.enc"}));
+            (std::set<std::string>{"a:b.enc", "m1.enc", "m2.enc", "m3.enc"}));
   // A list that names the owner's files too takes neither of them.
   put(data() / marks[0] / "memory_files.json",
-      R"(["m1.enc", "m2.enc", "m3.enc", "notes.enc", "other.enc"])");
+      R"(["a:b.enc", "m1.enc", "m2.enc", "m3.enc", "notes.enc", "other.enc"])");
 
   finish_interrupted_changes();
   EXPECT_EQ(tree_of(data()), (std::map<std::string, std::string>{

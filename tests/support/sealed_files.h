@@ -20,6 +20,15 @@ inline std::string with_one_ciphertext_character_changed(const std::string& seal
   return vault::envelope_to_json(*env);
 }
 
+// `sealed` with the first hex digit of its salt field changed: it carries another salt, but as
+// the key is not derived from that field, it still opens under the key that sealed it.
+inline std::string with_the_salt_field_changed(const std::string& sealed) {
+  auto env = vault::envelope_from_json(sealed);
+  if (!env.ok() || env->salt.empty()) return sealed;
+  env->salt[0] = env->salt[0] == '0' ? '1' : '0';
+  return vault::envelope_to_json(*env);
+}
+
 // Every file below `root` (links not followed) that is an envelope carrying `salt_hex`.
 inline std::vector<std::filesystem::path> files_sealed_with(const std::filesystem::path& root,
                                                             const std::string& salt_hex) {
