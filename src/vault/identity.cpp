@@ -600,7 +600,7 @@ OtherVaultFilesText other_vault_files_text(const std::vector<std::string>& files
   OtherVaultFilesText text;
   text.folder = bounded_tail(data_folder().string(), kShownPathChars);
   for (std::size_t i = 0; i < files.size() && i < kOtherVaultFilesNamed; ++i) {
-    text.files += (i == 0 ? "" : ", ") + bounded_text(files[i], kShownPathChars);
+    text.files += (i == 0 ? "" : ", ") + files[i];
   }
   text.count = std::to_string(files.size());
   return text;

@@ -24,9 +24,11 @@ inline constexpr char kVaultTestFile[] = "vault_test.enc";
 // memories unopenable.
 std::vector<std::string> other_vault_files();
 
-// How a refused creation names what is in its way, short enough for the gate's message row:
-// the data folder, the first of `files` (other_vault_files), and how many there are. Names are
-// cut to a bound.
+// How a refused creation names what is in its way, for the gate's message row and the log:
+// the data folder, the first of `files` (other_vault_files), and how many there are. The
+// folder's path keeps its last kShownPathChars characters (bounded_tail, "…" at its start);
+// the file is named whole, as the owner has to find that very file (a file name is at most
+// 255 bytes).
 inline constexpr std::size_t kOtherVaultFilesNamed = 1;
 inline constexpr std::size_t kShownPathChars = 32;
 struct OtherVaultFilesText {

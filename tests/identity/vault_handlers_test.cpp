@@ -272,28 +272,46 @@ TEST_F(VaultHandlers, TheGateRefusesToCreateOverAnotherVaultsFiles) {
   fs::remove(data() / "vault.json");
   const std::string proof = *read_file(data() / "vault_test.enc");
 
-  // Four memory files besides the proof: the gate names the folder, the first file and how many
-  // there are.
+  // Four memory files besides the proof, named the way the add form names them: the gate names
+  // the folder, the first file whole and how many there are, and so does the log.
   for (int i = 0; i < 4; ++i) {
-    test::put(data() / "memories" / ("m" + std::to_string(i) + ".enc"), proof);
+    test::put(data() / "memories" / ("mem_17000000000" + std::to_string(10 + i) + "_123456.enc"),
+              proof);
   }
-  const std::vector<std::string> found = vault::other_vault_files();
-  ASSERT_EQ(found.size(), 5u);
-  EXPECT_EQ(found[0], "vault_test.enc");
-  const std::string leftover = "LEFTOVER " +
-                               bounded_tail(data().string(), vault::kShownPathChars) + " | " +
-                               found[0] + " | 5";
+  // First with the proof, named first; then without it, where a memory file comes first.
+  for (const std::size_t count : {5u, 4u}) {
+    SCOPED_TRACE(count);
+    if (count == 4) fs::rename(data() / "vault_test.enc", test::temp_root() / "proof");
+    const std::vector<std::string> found = vault::other_vault_files();
+    ASSERT_EQ(found.size(), count);
+    const std::string first = found[0];
+    if (count == 5) {
+      EXPECT_EQ(first, "vault_test.enc");
+    } else {
+      EXPECT_TRUE(first.starts_with("memories/mem_17000000000")) << first;
+      EXPECT_EQ(first.size(), 37u);
+    }
+    const std::string leftover = "LEFTOVER " +
+                                 bounded_tail(data().string(), vault::kShownPathChars) + " | " +
+                                 first + " | " + std::to_string(count);
 
-  shell_.set_needs_vault(true);
-  type("new passphrase", "new passphrase");
-  submit("new passphrase");
-  EXPECT_EQ(shell_.get_text("runtime_message").toStdString(), leftover);
-  EXPECT_EQ(panel_message(), std::optional<std::string>(leftover));
-  EXPECT_FALSE(vault::vault_exists());
-  EXPECT_FALSE(vault::is_unlocked());
-  EXPECT_EQ(*read_file(data() / "vault_test.enc"), proof);
-  EXPECT_EQ(shell_.get_passphrase_input(), QString());
-  EXPECT_EQ(refreshes_, 0);
+    records_.clear();
+    shell_.set_needs_vault(true);
+    type("new passphrase", "new passphrase");
+    submit("new passphrase");
+    EXPECT_EQ(shell_.get_text("runtime_message").toStdString(), leftover);
+    EXPECT_EQ(panel_message(), std::optional<std::string>(leftover));
+    const auto warns = records_at(log::Level::Warn, vault::kIdentityLogTarget);
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_TRUE(warns[0].message.starts_with("Vault creation refused: "));
+    EXPECT_NE(warns[0].message.find(": " + first + " ("), std::string::npos)
+        << warns[0].message;
+    EXPECT_FALSE(vault::vault_exists());
+    EXPECT_FALSE(vault::is_unlocked());
+    EXPECT_EQ(shell_.get_passphrase_input(), QString());
+    EXPECT_EQ(refreshes_, 0);
+  }
+  EXPECT_EQ(*read_file(test::temp_root() / "proof"), proof);
 }
 
 TEST_F(VaultHandlers, AWrongPassphraseShowsTheDecryptionTextAndEmptiesTheDataLists) {

@@ -621,11 +621,13 @@ TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse)
   EXPECT_EQ(bytes_of(archive / "photos-backup.enc"), "photos");
   EXPECT_EQ(fs::read_symlink(dir), archive) << "the owner's link stays";
 
-  // Another vault's memory file in the way: the gate says which, where, and what to do.
+  // Another vault's memory file in the way: the gate says which, where, and what to do, and
+  // names the file whole.
+  const char kOldName[] = "mem_1700000000001_123456.enc";
   const std::uint8_t raw[vault::VaultKey::kSize] = {7, 7, 7};
   auto other = vault::encrypt_envelope(vault::VaultKey(raw), "{}", vault::Bytes(16, 1));
   ASSERT_TRUE(other.ok());
-  std::ofstream(archive / "old.enc") << vault::envelope_to_json(*other);
+  std::ofstream(archive / kOldName) << vault::envelope_to_json(*other);
   const auto create = [&] {
     w_.click("passphrase_field");
     w_.h.type_text("a new start");
@@ -647,7 +649,7 @@ TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse)
                               .replace("{folder}", QString::fromStdString(bounded_tail(
                                                        vault::data_folder().string(),
                                                        vault::kShownPathChars)))
-                              .replace("{files}", "memories/old.enc")
+                              .replace("{files}", QString("memories/") + kOldName)
                               .replace("{count}", "1");
   EXPECT_EQ(w_.h.get("runtime_message").toString(), refused);
   for (const QString& fault : text_fit_faults(w_.find("gate_screen"))) {
@@ -655,7 +657,7 @@ TEST_F(RemoveMeWindow, DestroyLeavesNoFileSealedWithTheVaultsSaltAndNothingElse)
   }
   w_.h.save_png("admin_gate_another_vaults_file");
 
-  fs::rename(archive / "old.enc", home_dir() / "old.enc");
+  fs::rename(archive / kOldName, home_dir() / kOldName);
   create();
   EXPECT_TRUE(vault::vault_exists());
   EXPECT_TRUE(vault::is_unlocked());

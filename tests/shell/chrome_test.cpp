@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "i18n/i18n.h"
 #include "vault/identity.h"
 #include "support/test_env.h"
@@ -182,58 +183,88 @@ auto shipped_texts() {
 }
 
 // The create panel in every language with its longest message, the refusal to create over
-// another vault's files: each text keeps to its own row and nothing overlaps.
+// another vault's files: the data folder's path as long as the message shows it, and the file
+// named whole, in the form the add form gives a memory's file and at the longest a file name can
+// be (255 bytes). The card grows to hold the message: each text keeps to its own row, the inputs
+// and the button keep their height, and the gate's column stays inside the window, nothing in it
+// overlapping.
 TEST(GateScreen, TheRefusedCreationMessageFitsInEveryLanguage) {
   auto table = shipped_texts();
   ASSERT_TRUE(table.ok()) << table.error();
+  // Wide letters: the path's end as the message shows it, "…" first.
+  const std::string folder =
+      bounded_tail("/home/" + std::string(80, 'W') + "/.keepwell", vault::kShownPathChars);
+  const struct {
+    const char* name;
+    std::string file;
+  } files[] = {
+      {"memory", "memories/mem_1700000000001_123456.enc"},
+      {"longest_name", "memories/" + std::string(255 - 4, 'W') + ".enc"},
+  };
   ShellWindow w;
   ASSERT_TRUE(w.h.loaded());
   show_gate(w, true);
-  for (const char* lang : {"en", "es", "fr", "de"}) {
-    SCOPED_TRACE(lang);
-    const auto& t = table->at(lang);
-    auto text = [&](const char* key) { return QString::fromStdString(t.at(key)); };
-    w.h.set("runtime_title", text("runtime.needs_vault.title"));
-    w.h.set("runtime_detail", text("runtime.needs_vault.detail"));
-    w.h.set("passphrase_label", text("runtime.passphrase.choose"));
-    w.h.set("confirm_passphrase_label", text("runtime.passphrase.confirm"));
-    w.h.set("primary_action_label", text("runtime.action.create_vault"));
-    // At its longest: the folder and the file named as long as the message lets them.
-    std::string files;
-    for (std::size_t i = 0; i < vault::kOtherVaultFilesNamed; ++i) {
-      files += (i == 0 ? "" : ", ") + std::string(vault::kShownPathChars, 'n');
-    }
-    const std::string message = i18n::fill_placeholders(
-        t.at("runtime.create.leftover_files"),
-        {{"folder", "/" + std::string(vault::kShownPathChars - 1, 'f')},
-         {"files", files},
-         {"count", "100000"}});
-    w.h.set("runtime_message", QString::fromStdString(message));
-    w.settle();  // the texts laid out in their rows
-
-    const QRectF card = w.scene_rect(w.find("vault_card"));
-    QRectF above = QRectF(card.x(), card.y(), card.width(), 0);
-    for (const char* name :
-         {"vault_title", "vault_detail", "passphrase_field", "confirm_field", "primary_button",
-          "vault_message"}) {
-      SCOPED_TRACE(name);
-      QQuickItem* item = w.find(name);
-      ASSERT_NE(item, nullptr);
-      const QRectF r = w.scene_rect(item);
-      EXPECT_GE(r.top() + 0.5, above.bottom()) << "overlaps the row above";
-      EXPECT_LE(r.bottom(), card.bottom() - 27.5) << "runs out of the card";
-      EXPECT_GE(r.height(), 20);
-      const QVariant implicit = item->property("implicitHeight");
-      if (std::string_view(name).starts_with("vault_")) {
-        EXPECT_LE(implicit.toReal(), r.height() + 0.5) << "text taller than its row";
-        EXPECT_LE(item->property("contentWidth").toReal(), r.width() + 0.5);
+  const QRectF quiet = w.scene_rect(w.find("vault_panel"));
+  ASSERT_EQ(quiet.height(), 304);
+  for (const auto& f : files) {
+    for (const char* lang : {"en", "es", "fr", "de"}) {
+      SCOPED_TRACE(std::string(f.name) + " " + lang);
+      const auto& t = table->at(lang);
+      auto text = [&](const char* key) { return QString::fromStdString(t.at(key)); };
+      w.h.set("runtime_title", text("runtime.needs_vault.title"));
+      w.h.set("runtime_detail", text("runtime.needs_vault.detail"));
+      w.h.set("passphrase_label", text("runtime.passphrase.choose"));
+      w.h.set("confirm_passphrase_label", text("runtime.passphrase.confirm"));
+      w.h.set("primary_action_label", text("runtime.action.create_vault"));
+      std::string named;  // as many files as the message names
+      for (std::size_t i = 0; i < vault::kOtherVaultFilesNamed; ++i) {
+        named += (i == 0 ? "" : ", ") + f.file;
       }
-      above = r;
+      const std::string message = i18n::fill_placeholders(
+          t.at("runtime.create.leftover_files"),
+          {{"folder", folder}, {"files", named}, {"count", "100000"}});
+      w.h.set("runtime_message", QString::fromStdString(message));
+      w.settle();  // the texts laid out in their rows
+
+      const QRectF card = w.scene_rect(w.find("vault_card"));
+      QRectF above = QRectF(card.x(), card.y(), card.width(), 0);
+      for (const char* name :
+           {"vault_title", "vault_detail", "passphrase_field", "confirm_field", "primary_button",
+            "vault_message"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* item = w.find(name);
+        ASSERT_NE(item, nullptr);
+        const QRectF r = w.scene_rect(item);
+        EXPECT_GE(r.top() + 0.5, above.bottom()) << "overlaps the row above";
+        EXPECT_LE(r.bottom(), card.bottom() - 27.5) << "runs out of the card";
+        const QVariant implicit = item->property("implicitHeight");
+        if (std::string_view(name).starts_with("vault_")) {
+          EXPECT_LE(implicit.toReal(), r.height() + 0.5) << "text taller than its row";
+          EXPECT_LE(item->property("contentWidth").toReal(), r.width() + 0.5);
+        } else {
+          EXPECT_EQ(implicit.toReal(), 30);
+          EXPECT_NEAR(r.height(), 30, 0.5) << "an input or the button gave up its height";
+        }
+        above = r;
+      }
+      // The column, top to bottom: each part below the one before and inside the window.
+      QRectF previous(0, 0, 1240, 0);
+      for (const char* name : {"gate_logo", "gate_name", "gate_tagline", "vault_panel",
+                               "badge_row", "gate_version"}) {
+        SCOPED_TRACE(name);
+        const QRectF r = w.scene_rect(w.find(name));
+        EXPECT_GE(r.top() + 0.5, previous.bottom()) << "overlaps what is above it";
+        previous = r;
+      }
+      EXPECT_LE(previous.bottom(), w.h.window()->height()) << "the column leaves the window";
+      const QStringList faults = test::text_fit_faults(w.find("gate_screen"));
+      EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+      w.h.save_png(QString("gate_create_refused_%1_%2").arg(f.name, lang));
     }
-    const QStringList faults = test::text_fit_faults(w.find("vault_panel"));
-    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
-    w.h.save_png(QString("gate_create_refused_%1").arg(lang));
   }
+  // Without the message the card is as high as before, and the column back in its place.
+  w.h.set("runtime_message", "");
+  EXPECT_EQ(w.scene_rect(w.find("vault_panel")), quiet);
 }
 
 // Longer explanations and a message take their room from the hidden confirm row before the

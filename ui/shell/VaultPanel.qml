@@ -3,9 +3,10 @@ import QtQuick.Controls
 
 // The card of the gate screen through which the owner creates or unlocks the vault: title,
 // explanation, passphrase and confirm inputs, the primary button and the message line. The
-// card is 420 wide, 304 high in create mode and 260 otherwise; hidden rows keep their place.
-// The primary button raises `submit` with the passphrase as typed; Enter in an input raises
-// nothing.
+// card is 420 wide, 304 high in create mode and 260 otherwise, and higher while its texts need
+// more (a long message): the inputs and the button keep their height. Hidden rows keep their
+// place. The primary button raises `submit` with the passphrase as typed; Enter in an input
+// raises nothing.
 Item {
     id: panel
 
@@ -23,18 +24,24 @@ Item {
 
     signal submit(string passphrase)
 
-    width: 420
-    height: needs_vault ? 304 : 260
+    // Inner column: padding 28, spacing 14, six cells, each at its natural height; a hidden
+    // input or button row may give up its height, a shown one never does.
+    readonly property var natural_heights: [title_text.implicitHeight, detail_text.implicitHeight,
+        passphrase_field.implicitHeight, confirm_field.implicitHeight,
+        primary_button.implicitHeight, message_text.implicitHeight]
+    readonly property var shown_rows: [true, true, show_passphrase, needs_vault,
+                                       show_primary_action, true]
+    readonly property real needed_height: 2 * 28 + 5 * 14 + natural_heights.reduce(
+        (sum, h, i) => sum + (i >= 2 && i <= 4 && !shown_rows[i] ? 0 : h), 0)
 
-    // Inner column: padding 28, spacing 14, six cells. Every cell starts at its natural height;
-    // height left over is shared equally. A shortfall is taken first from the rows that are
-    // hidden (they keep their place but may give up their height), then from the inputs and the
-    // button that are shown, each no lower than 20; the texts keep their natural heights.
+    width: 420
+    height: Math.max(needs_vault ? 304 : 260, Math.ceil(needed_height))
+
+    // Height left over is shared equally. A shortfall (only while a hidden row's natural
+    // height does not fit) is taken from the hidden rows; the card grows before any shown row
+    // would have to give.
     readonly property var cell_heights: {
-        const natural = [title_text.implicitHeight, detail_text.implicitHeight,
-                         passphrase_field.implicitHeight, confirm_field.implicitHeight,
-                         primary_button.implicitHeight, message_text.implicitHeight]
-        const shown = [true, true, show_passphrase, needs_vault, show_primary_action, true]
+        const natural = natural_heights
         const avail = height - 2 * 28 - 5 * 14
         let sizes = natural.slice()
         let diff = avail - natural.reduce((a, b) => a + b, 0)
@@ -54,8 +61,7 @@ Item {
                 }
             }
         }
-        shrink(natural.map((h, i) => i >= 2 && i <= 4 && !shown[i] ? 0 : h))
-        shrink(natural.map((h, i) => i >= 2 && i <= 4 ? (shown[i] ? 20 : 0) : h))
+        shrink(natural.map((h, i) => i >= 2 && i <= 4 && !shown_rows[i] ? 0 : h))
         return sizes
     }
     function cell_y(index) {
