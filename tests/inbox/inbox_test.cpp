@@ -2,6 +2,7 @@
 // accept, accept-all and reject handlers raised through a loaded AppShell.
 #include "vault/inbox.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,8 +326,8 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
 }
 
 // Every page the window shows scans the inbox: an entry the scans leave as it is (it cannot be
-// read) is reported by the first scan that finds it, and not again while it stays. Once it went
-// and came back, or another entry took its name, it is reported again.
+// read) is reported by the first scan that finds it, and not again while it stays, touched or
+// not. Once it went and came back, or another entry took its name, it is reported again.
 TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
   ASSERT_TRUE(ensure_inbox_dir().ok());
   const fs::path outside = test::work_dir() / "outside.json";
@@ -372,6 +373,15 @@ TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
     scan();
     EXPECT_EQ(reported(), 0u) << "while it stays";
     EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+
+    // Touched (the entry itself, and what a link leads to): its times change, not what it is.
+    const timespec touched[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), touched, AT_SYMLINK_NOFOLLOW), 0);
+    if (fs::exists(path)) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), touched, 0), 0);
+    }
+    scan();
+    EXPECT_EQ(reported(), 0u) << "touched";
 
     fs::remove(path);
     scan();
