@@ -168,8 +168,10 @@ std::optional<EntryKind> entry_kind_at(int dir_fd, const std::string& name) {
 // the read shows at the next scan) is `identity`: the kept one while the file is unchanged, else
 // read (and, when its bytes changed, parsed) and kept. A file that cannot be read or parsed (or
 // names an item whose id cannot be a file name) gives the error: `read_error` tells which. What
-// cannot be read is kept with its error, and not opened again while it is unchanged; what does
-// not parse loses its entry.
+// cannot be read for what it is (not a regular file, or text that is not UTF-8) is kept with its
+// error, and not opened again while it is unchanged; a read that failed for a passing reason (too
+// many open files, an I/O error, ...) is tried again at the next scan; what does not parse loses
+// its entry.
 Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
                                                      const std::string& name,
                                                      const std::optional<FileIdentity>& identity,
@@ -186,13 +188,21 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   // Bytes equal to those read before give the same item, whatever happened to the file's times.
   const bool unchanged = text.ok() && kept != cache.entries.end() && kept->second.item &&
                          !kept->second.settled && kept->second.text == *text;
-  if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
+  const bool not_utf8 = text.ok() && !unchanged && !is_valid_utf8(*text);
+  if (not_utf8) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
     // A regular file over the bound is never an item: it is invalid like one that does not
     // parse, and set aside with it. Anything else that cannot be read is left as it is.
     read_error = !text.error().starts_with(kFileTooLarge);
-    if (read_error && identity) {
+    // The error lasts while the entry stays only when it tells what the entry is; a regular
+    // file that could not be read now may well be read at the next scan.
+    const auto lasting = [&] {
+      if (not_utf8) return true;
+      const auto entry = entry_kind_at(folder.fd(), name);
+      return entry && entry->type != S_IFREG;
+    };
+    if (read_error && identity && lasting()) {
       cache.entries[name] = KeptItem{*identity, settled_at(*identity), cache.watch_round,
                                      std::string(), nullptr, text.error()};
     }

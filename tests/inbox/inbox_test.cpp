@@ -408,6 +408,50 @@ TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
   EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Readable now"});
 }
 
+// While it lives, this process holds a write lease on the file at `path`, as a file server may:
+// an open of it that must not wait (the inbox's never do) fails at once with EWOULDBLOCK. The
+// notice each such open sends the holder (SIGIO, which would end the process) is ignored
+// meanwhile.
+class LeasedFile {
+ public:
+  explicit LeasedFile(const fs::path& path) : previous_(::signal(SIGIO, SIG_IGN)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << std::strerror(errno);
+    EXPECT_EQ(::fcntl(fd_, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+  }
+  LeasedFile(const LeasedFile&) = delete;
+  LeasedFile& operator=(const LeasedFile&) = delete;
+  ~LeasedFile() {
+    if (fd_ >= 0) {
+      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+      ::close(fd_);
+    }
+    ::signal(SIGIO, previous_);
+  }
+
+ private:
+  sighandler_t previous_;
+  int fd_ = -1;
+};
+
+// A read that failed for a passing reason (here, a lease held on the file) says nothing of what
+// the entry is: it is reported once, and the item shows at the next scan.
+TEST_F(InboxTest, AnItemWhoseReadFailedForAPassingReasonShowsAtTheNextScan) {
+  write_item("later.json", item_text("later", "2024", "Tidemark", "evidence", "Shown next time"));
+  {
+    LeasedFile leased(inbox() / "later.json");
+    EXPECT_TRUE(scanned_titles().empty());
+  }
+  auto warnings = faults("KW_INBOX_READ_WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].detail, "Inbox read failed at " + (inbox() / "later.json").string() +
+                                    ": " + os_error_text(EWOULDBLOCK));
+
+  records_.clear();
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Shown next time"});
+  EXPECT_TRUE(faults().empty());
+}
+
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
   const std::vector<std::pair<std::string, std::string>> dated = {
       {"p1", "2024-02"}, {"p2", "2024-02"}, {"p3", "2024-02-01"}, {"p4", "2024-01"},
