@@ -1,5 +1,8 @@
 #include "vault/inbox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -124,8 +127,8 @@ struct ItemCache {
   bool quiet = false;  // no change since the last scan, as far as the watch can see
   // The claimed files reported as waiting for their names, by path.
   ReportedOnce waiting;
-  // The entries of the folder left as they are because they cannot be read, by name and
-  // identity.
+  // The entries of the folder left as they are because they cannot be read, by name and what
+  // the entry is (see unreadable_key).
   ReportedOnce unreadable;
 };
 
@@ -147,12 +150,28 @@ bool still_current(const ItemCache& cache, const KeptItem& kept, const FileIdent
 Status check_item_id(std::string_view id);
 Status check_item_names_file(const InboxItem& item, std::string_view file);
 
+// What the entry `name` of the open folder `dir_fd` is, taken from the entry itself (a link is
+// not followed, so a link to nothing is an entry too); nothing when it is gone.
+struct EntryKind {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  mode_t type = 0;  // the S_IFMT bits of its mode
+};
+std::optional<EntryKind> entry_kind_at(int dir_fd, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return EntryKind{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<mode_t>(st.st_mode & S_IFMT)};
+}
+
 // The item of the file `name`, whose identity (taken before the read, so that a change during
 // the read shows at the next scan) is `identity`: the kept one while the file is unchanged, else
 // read (and, when its bytes changed, parsed) and kept. A file that cannot be read or parsed (or
 // names an item whose id cannot be a file name) gives the error: `read_error` tells which. What
-// cannot be read is kept with its error, and not opened again while it is unchanged; what does
-// not parse loses its entry.
+// cannot be read for what it is (not a regular file, or text that is not UTF-8) is kept with its
+// error, and not opened again while it is unchanged; a read that failed for a passing reason (too
+// many open files, an I/O error, ...) is tried again at the next scan; what does not parse loses
+// its entry.
 Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Folder& folder,
                                                      const std::string& name,
                                                      const std::optional<FileIdentity>& identity,
@@ -169,13 +188,21 @@ Result<std::shared_ptr<const InboxItem>> cached_item(ItemCache& cache, const Fol
   // Bytes equal to those read before give the same item, whatever happened to the file's times.
   const bool unchanged = text.ok() && kept != cache.entries.end() && kept->second.item &&
                          !kept->second.settled && kept->second.text == *text;
-  if (text.ok() && !unchanged && !is_valid_utf8(*text)) text = err(kNotUtf8);
+  const bool not_utf8 = text.ok() && !unchanged && !is_valid_utf8(*text);
+  if (not_utf8) text = err(kNotUtf8);
   if (!text.ok()) {
     if (kept != cache.entries.end()) cache.entries.erase(kept);
     // A regular file over the bound is never an item: it is invalid like one that does not
     // parse, and set aside with it. Anything else that cannot be read is left as it is.
     read_error = !text.error().starts_with(kFileTooLarge);
-    if (read_error && identity) {
+    // The error lasts while the entry stays only when it tells what the entry is; a regular
+    // file that could not be read now may well be read at the next scan.
+    const auto lasting = [&] {
+      if (not_utf8) return true;
+      const auto entry = entry_kind_at(folder.fd(), name);
+      return entry && entry->type != S_IFREG;
+    };
+    if (read_error && identity && lasting()) {
       cache.entries[name] = KeptItem{*identity, settled_at(*identity), cache.watch_round,
                                      std::string(), nullptr, text.error()};
     }
@@ -458,17 +485,14 @@ bool put_back_claims(ItemCache& cache, const Folder& inbox, const fs::path& dir,
   return any;
 }
 
-// The key under which an entry that cannot be read is reported: its name and what its identity
-// says of it (nothing when it has none), so that another entry under the name has another key.
-std::string unreadable_key(const std::string& name, const std::optional<FileIdentity>& identity) {
+// The key under which an entry that cannot be read is reported: its name and what the entry is
+// (nothing when it is gone), never its times or size, so that a touched entry is the same one
+// and another entry under the name has another key.
+std::string unreadable_key(const std::string& name, const std::optional<EntryKind>& entry) {
   std::string key = name;
   key += '\0';
-  if (identity) {
-    for (const std::int64_t n :
-         {static_cast<std::int64_t>(identity->device), static_cast<std::int64_t>(identity->inode),
-          identity->size, identity->modified_ns, identity->changed_ns,
-          static_cast<std::int64_t>(identity->links),
-          static_cast<std::int64_t>(identity->through_link)}) {
+  if (entry) {
+    for (const std::uint64_t n : {entry->device, entry->inode, std::uint64_t{entry->type}}) {
       key += std::to_string(n);
       key += ' ';
     }
@@ -511,7 +535,7 @@ InboxItems collect_items(ItemCache& cache, const Folder& folder, const fs::path&
     if (read_error) {
       // Left as it is, and reported once while it stays so: every page the window shows scans
       // the inbox.
-      std::string key = unreadable_key(name, identity);
+      std::string key = unreadable_key(name, entry_kind_at(folder.fd(), name));
       if (cache.unreadable.first(key)) {
         report("KW_INBOX_READ_WARNING",
                "Inbox read failed at " + bounded_text((dir / name).string(), kShownPathChars) +

@@ -73,11 +73,14 @@ using InboxItems = std::vector<std::shared_ptr<const InboxItem>>;
 // behind go back under their names (see above), each reported (KW_INBOX_READ_WARNING; one that
 // must wait for its name is reported once).
 //
-// What a scan parsed, or found unreadable, is kept for the next one (counting included), keyed
-// by the file's name and identity (see FileIdentity): a file whose identity is unchanged and was
-// settled when it was read is not opened again. One modified within the last seconds before it
-// was read is read again and parsed only when its bytes differ from those read before; a file
-// that changed is read and parsed afresh, and the entry of a file that went goes with it.
+// What a scan parsed, or found unreadable for what the entry is (not a regular file, or text that
+// is not UTF-8), is kept for the next one (counting included), keyed by the file's name and
+// identity (see FileIdentity): a file whose identity is unchanged and was settled when it was
+// read is not opened again. One modified within the last seconds before it was read is read
+// again and parsed only when its bytes differ from those read before; a file that changed is
+// read and parsed afresh, and the entry of a file that went goes with it. A read that failed for
+// a passing reason (too many open files, an I/O error, ...) is reported the same way, once, but
+// not kept: the file is read again at the next scan.
 Result<InboxItems> scan_inbox();
 // The number of item files scans have parsed since the process started (for tests).
 std::size_t inbox_items_parsed_for_test();

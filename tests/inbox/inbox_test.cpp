@@ -2,6 +2,7 @@
 // accept, accept-all and reject handlers raised through a loaded AppShell.
 #include "vault/inbox.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,8 +326,8 @@ TEST_F(InboxTest, ScanKeepsItemsQuarantinesWhatDoesNotParseAndLeavesWhatCannotBe
 }
 
 // Every page the window shows scans the inbox: an entry the scans leave as it is (it cannot be
-// read) is reported by the first scan that finds it, and not again while it stays. Once it went
-// and came back, or another entry took its name, it is reported again.
+// read) is reported by the first scan that finds it, and not again while it stays, touched or
+// not. Once it went and came back, or another entry took its name, it is reported again.
 TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
   ASSERT_TRUE(ensure_inbox_dir().ok());
   const fs::path outside = test::work_dir() / "outside.json";
@@ -373,6 +374,15 @@ TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
     EXPECT_EQ(reported(), 0u) << "while it stays";
     EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
 
+    // Touched (the entry itself, and what a link leads to): its times change, not what it is.
+    const timespec touched[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), touched, AT_SYMLINK_NOFOLLOW), 0);
+    if (fs::exists(path)) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), touched, 0), 0);
+    }
+    scan();
+    EXPECT_EQ(reported(), 0u) << "touched";
+
     fs::remove(path);
     scan();
     EXPECT_EQ(reported(), 0u) << "gone";
@@ -396,6 +406,50 @@ TEST_F(InboxTest, AnEntryLeftAsItIsIsReportedOnceWhileItStays) {
   EXPECT_TRUE(scanned_titles().empty());
   write(latin1, item_text("latin1", "2024", "Tidemark", "evidence", "Readable now"));
   EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Readable now"});
+}
+
+// While it lives, this process holds a write lease on the file at `path`, as a file server may:
+// an open of it that must not wait (the inbox's never do) fails at once with EWOULDBLOCK. The
+// notice each such open sends the holder (SIGIO, which would end the process) is ignored
+// meanwhile.
+class LeasedFile {
+ public:
+  explicit LeasedFile(const fs::path& path) : previous_(::signal(SIGIO, SIG_IGN)) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << std::strerror(errno);
+    EXPECT_EQ(::fcntl(fd_, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+  }
+  LeasedFile(const LeasedFile&) = delete;
+  LeasedFile& operator=(const LeasedFile&) = delete;
+  ~LeasedFile() {
+    if (fd_ >= 0) {
+      ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+      ::close(fd_);
+    }
+    ::signal(SIGIO, previous_);
+  }
+
+ private:
+  sighandler_t previous_;
+  int fd_ = -1;
+};
+
+// A read that failed for a passing reason (here, a lease held on the file) says nothing of what
+// the entry is: it is reported once, and the item shows at the next scan.
+TEST_F(InboxTest, AnItemWhoseReadFailedForAPassingReasonShowsAtTheNextScan) {
+  write_item("later.json", item_text("later", "2024", "Tidemark", "evidence", "Shown next time"));
+  {
+    LeasedFile leased(inbox() / "later.json");
+    EXPECT_TRUE(scanned_titles().empty());
+  }
+  auto warnings = faults("KW_INBOX_READ_WARNING");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].detail, "Inbox read failed at " + (inbox() / "later.json").string() +
+                                    ": " + os_error_text(EWOULDBLOCK));
+
+  records_.clear();
+  EXPECT_EQ(scanned_titles(), std::vector<std::string>{"Shown next time"});
+  EXPECT_TRUE(faults().empty());
 }
 
 TEST_F(InboxTest, EqualPublicationTimesKeepTheFoldersOrder) {
