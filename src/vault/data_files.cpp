@@ -51,6 +51,11 @@ bool belongs_to(std::string_view name, std::string_view entry) {
          name.substr(entry.size()).starts_with(kDamaged);
 }
 
+// True for the entries among the program's that are folders (memories, diagnostics).
+bool is_program_folder(std::string_view entry) {
+  return entry == kMemoriesFolder || entry == startup::diagnostics_dir().filename().string();
+}
+
 }  // namespace
 
 std::filesystem::path data_folder() { return kw::platform::data_dir(); }
@@ -163,10 +168,6 @@ std::string_view own_entry_of(std::string_view name) {
     if (owns(e)) return e;
   }
   return {};
-}
-
-bool is_program_folder(std::string_view entry) {
-  return entry == kMemoriesFolder || entry == startup::diagnostics_dir().filename().string();
 }
 
 bool is_memory_file_temp(std::string_view name) {

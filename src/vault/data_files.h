@@ -73,8 +73,6 @@ inline constexpr const char* kProgramEntries[] = {"runtime_settings.json", "feed
 // copy of it set aside ("{entry}.damaged-..."), or, for an entry that is a file, the temporary
 // file of an interrupted write of it; empty for any other name.
 std::string_view own_entry_of(std::string_view name);
-// True for the entries among those that are folders (memories, diagnostics).
-bool is_program_folder(std::string_view entry);
 // True for the temporary file of an interrupted write of a memory file of the memories folder:
 // ".{id}.enc.tmp-{16 hex digits}" of a plain id (the name cut short as temp_file_name cuts it).
 bool is_memory_file_temp(std::string_view name);

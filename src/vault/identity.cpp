@@ -45,10 +45,11 @@ constexpr std::size_t kSaltBytes = 16;
 // key or carry the vault's salt; then it moves vault.json into that folder, so that the vault is
 // gone with that one rename; then it removes the program's other entries where they are, by name
 // down to the file (of the memories folder only the files written down, each while it is still
-// sealed by the vault, and the temporary files of interrupted writes of memory files), and last the record, the list and that folder. Such a folder found later is finished
-// only when it holds what a destroy writes there at one of its steps (see leftover_in). Nothing
-// outside the data folder is touched, nothing in it that the program did not write, and nothing
-// is ever moved into a folder the program did not make for it.
+// sealed by the vault, and the temporary files of interrupted writes of memory files), and last
+// the record, the list and that folder. Such a folder found later is finished only when it
+// holds what a destroy writes there at one of its steps (see leftover_in). Nothing outside the
+// data folder is touched, nothing in it that the program did not write, and nothing is ever
+// moved into a folder the program did not make for it.
 constexpr std::string_view kDestroyingTag = ".destroying-";
 constexpr std::size_t kTagDigits = 16;
 constexpr char kMemoryListFile[] = "memory_files.json";
@@ -351,9 +352,9 @@ Leftover leftover_in(const fs::path& p) {
 // file; from the memories folder only the vault's memory files (one of `memory_files`) and the
 // temporary files of interrupted writes of memory files go, from the diagnostics folder only the
 // files the program writes there (is_program_file_in), and a folder goes only once nothing else
-// is left in it. A link in the place of such a folder is the owner's
-// and stays; what the program wrote through it goes all the same. The owner's files, and so
-// the folders that hold them, stay where they are.
+// is left in it. A link in the place of such a folder is the owner's and stays; what the program
+// wrote through it goes all the same. The owner's files, and so the folders that hold them, stay
+// where they are.
 Status remove_own_entry(const fs::path& dir, const std::string& name,
                         const std::vector<MemoryFiles>& memory_files) {
   const fs::path path = dir / name;
@@ -555,9 +556,8 @@ std::vector<std::string> unfinished_creation(const fs::path& dir) {
       if (is_empty_folder(dir / name)) {
         found.push_back(name);
       } else {
-        auto temp = names_in(dir / name, [](const std::string& n) {
-          return is_temp_file_name(n) && is_program_file_in(kMemoriesFolder, n);
-        });
+        auto temp =
+            names_in(dir / name, [](const std::string& n) { return is_memory_file_temp(n); });
         if (!temp.ok() || !temp->empty() || !sealed_memory_files().empty()) return {};
       }
     } else {
